@@ -1,0 +1,57 @@
+#include "AppError.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace ErrorBox {
+namespace {
+Sink &sink()
+{
+    static Sink s;
+    return s;
+}
+} // namespace
+
+void setSink(Sink s)
+{
+    sink() = std::move(s);
+}
+
+void show(const QString &message, QWidget *parent)
+{
+    if (sink()) {
+        sink()(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+QString messageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool guard(const std::function<void()> &job, QWidget *parent)
+{
+    try {
+        job();
+        return true;
+    } catch (...) {
+        const QString message = messageOf(std::current_exception());
+        QApplication::restoreOverrideCursor();
+        show(message, parent);
+        return false;
+    }
+}
+
+} // namespace ErrorBox

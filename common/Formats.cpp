@@ -1,0 +1,139 @@
+#include "Formats.h"
+
+#include <cmath>
+
+namespace Formats {
+namespace {
+
+struct Conventions
+{
+    QLocale locale;
+    QString shortDate;
+    QString longTime;
+};
+
+Conventions makeConventions(const QLocale &requested)
+{
+    QLocale loc = requested;
+    if (loc.language() == QLocale::C)
+        loc = QLocale(QLocale::Turkish, QLocale::Turkey);
+    loc.setNumberOptions(QLocale::DefaultNumberOptions);
+    Conventions c{loc, loc.dateFormat(QLocale::ShortFormat), loc.timeFormat(QLocale::LongFormat)};
+    if (loc.language() == QLocale::Turkish)
+        c.shortDate = QStringLiteral("d.MM.yyyy");
+    // A long time format may carry a time zone; the desktop's does not.
+    c.longTime.remove(QLatin1Char('t'));
+    c.longTime = c.longTime.trimmed();
+    if (loc.language() == QLocale::Turkish)
+        c.longTime = QStringLiteral("HH:mm:ss");
+    // Four-digit years, as the desktop shows them.
+    if (!c.shortDate.contains(QLatin1String("yyyy")))
+        c.shortDate.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return c;
+}
+
+Conventions &current()
+{
+    static Conventions c = makeConventions(QLocale::system());
+    return c;
+}
+
+} // namespace
+
+const QLocale &locale()
+{
+    return current().locale;
+}
+
+void setLocaleForTesting(const QLocale &loc)
+{
+    current() = makeConventions(loc == QLocale::c() ? QLocale::system() : loc);
+}
+
+QString shortDateFormat()
+{
+    return current().shortDate;
+}
+
+QString longTimeFormat()
+{
+    return current().longTime;
+}
+
+QChar decimalSeparator()
+{
+    return locale().decimalPoint().at(0);
+}
+
+QChar thousandsSeparator()
+{
+    return locale().groupSeparator().at(0);
+}
+
+int currencyDecimals()
+{
+    return 2;
+}
+
+QString shortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(shortDateFormat()) : QString();
+}
+
+QString longTime(const QTime &time)
+{
+    return time.isValid() ? time.toString(longTimeFormat()) : QString();
+}
+
+QString dateTime(const QDateTime &moment)
+{
+    if (moment.time() == QTime(0, 0))
+        return shortDate(moment.date());
+    return shortDate(moment.date()) + QLatin1Char(' ') + longTime(moment.time());
+}
+
+QDate parseShortDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, shortDateFormat());
+    if (!d.isValid()) {
+        // The desktop also takes one-digit days and months.
+        QString loose = shortDateFormat();
+        loose.replace(QLatin1String("dd"), QLatin1String("d")).replace(QLatin1String("MM"), QLatin1String("M"));
+        d = QDate::fromString(t, loose);
+    }
+    return d;
+}
+
+QString fixed(double value, int decimals)
+{
+    QString s = QString::number(value, 'f', decimals);
+    if (s.startsWith(QLatin1Char('-')) && s.count(QLatin1Char('0')) == s.size() - 1 - (decimals > 0 ? 1 : 0))
+        s.remove(0, 1); // no "-0,00"
+    s.replace(QLatin1Char('.'), decimalSeparator());
+    return s;
+}
+
+double parseNumber(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.remove(thousandsSeparator());
+    t.replace(decimalSeparator(), QLatin1Char('.'));
+    bool good = false;
+    const double v = t.toDouble(&good);
+    if (ok)
+        *ok = good && !t.isEmpty();
+    return good ? v : 0.0;
+}
+
+QString currency(double value)
+{
+    return locale().toCurrencyString(value, locale().currencySymbol(), currencyDecimals());
+}
+
+QString grouped(qint64 value)
+{
+    return locale().toString(value);
+}
+
+} // namespace Formats

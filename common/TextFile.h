@@ -1,0 +1,18 @@
+#pragma once
+
+#include "AnsiCodec.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file reads and writes. A write goes to a temporary file that then
+// replaces the old one, so a crash never leaves half a file behind.
+namespace TextFile {
+
+// Throws AppError when the file cannot be read.
+QByteArray readAll(const QString &path);
+
+// Throws AppError("Cannot create file \"<path>\". <reason>") when it cannot be written.
+void writeAll(const QString &path, const QByteArray &bytes);
+
+} // namespace TextFile
