@@ -1,0 +1,378 @@
+#include "HostConnection.h"
+
+#include "AppError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kEmbeddedPrefix = QStringLiteral("sqlite:");
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.constData());
+    return nullptr;
+}
+
+// T-SQL string functions the host's statements may use.
+void sqlLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    const QByteArray out = s.left(qMax(0, sqlite3_value_int(argv[1]))).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // LEN ignores trailing blanks.
+    QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    sqlite3_result_int(ctx, int(s.size()));
+}
+
+QString sqliteQuote(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString odbcValue(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+QString firstOdbcDriver()
+{
+    // The vendor's driver when installed, else FreeTDS.
+    const QStringList preferred = {QStringLiteral("ODBC Driver 18 for SQL Server"),
+                                   QStringLiteral("ODBC Driver 17 for SQL Server"), QStringLiteral("FreeTDS")};
+    QFile ini(QStringLiteral("/etc/odbcinst.ini"));
+    QString text;
+    if (ini.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(ini.readAll());
+    for (const QString &d : preferred)
+        if (text.contains(QLatin1Char('[') + d + QLatin1Char(']')))
+            return d;
+    return QStringLiteral("FreeTDS");
+}
+
+} // namespace
+
+HostConnection::HostConnection(QString name) : m_name(std::move(name)) {}
+
+HostConnection::~HostConnection()
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+QString HostConnection::quoteName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+QString HostConnection::qualified(const QString &database, const QString &table)
+{
+    return quoteName(database) + QStringLiteral(".dbo.") + quoteName(table);
+}
+
+QString HostConnection::embeddedFile(const QString &folder, const QString &database)
+{
+    if (database.isEmpty() || database == QLatin1String(".") || database == QLatin1String("..")
+        || database.contains(QLatin1Char('/')) || database.contains(QLatin1Char('\\'))
+        || database.contains(QChar(0)) || database.contains(QLatin1Char(':')))
+        return QString();
+    const QDir dir(folder);
+    const QString file = dir.absoluteFilePath(database + QStringLiteral(".sqlite"));
+    if (QFileInfo(file).absolutePath() != dir.absolutePath())
+        return QString();
+    return file;
+}
+
+QString HostConnection::odbcConnectionString(const Settings &s, const QString &driver)
+{
+    QString server = s.server;
+    // "." and "(local)" name this machine's server, as SQL Server's own clients read them.
+    if (server == QLatin1String(".") || server.startsWith(QLatin1String(".\\")))
+        server = QStringLiteral("localhost") + server.mid(1);
+    else if (server.startsWith(QLatin1String("(local)"), Qt::CaseInsensitive))
+        server = QStringLiteral("localhost") + server.mid(7);
+    return QStringLiteral("DRIVER=%1;SERVER=%2;UID=%3;PWD=%4;DATABASE=%5;APP=KORVEN")
+        .arg(odbcValue(driver), odbcValue(server), odbcValue(s.user), odbcValue(s.password), odbcValue(s.master));
+}
+
+void HostConnection::fail(const QString &message) const
+{
+    throw AppError(message);
+}
+
+QString HostConnection::serverMessage(const QString &driverText) const
+{
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (?:\\S+\\.)?(\\S+)"));
+    static const QRegularExpression noColumn(QStringLiteral("^no such column: (?:\\S+\\.)?(\\S+)"));
+    static const QRegularExpression exists(QStringLiteral("^table \"?([^\"\\s]+)\"? already exists"));
+    if (m_engine != Engine::Embedded)
+        return driverText;
+    QRegularExpressionMatch m;
+    if ((m = noTable.match(driverText)).hasMatch())
+        return QStringLiteral("Invalid object name '%1'.").arg(m.captured(1));
+    if ((m = noColumn.match(driverText)).hasMatch())
+        return QStringLiteral("Invalid column name '%1'.").arg(m.captured(1));
+    if ((m = exists.match(driverText)).hasMatch())
+        return QStringLiteral("There is already an object named '%1' in the database.").arg(m.captured(1));
+    return driverText;
+}
+
+QSqlDatabase HostConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void HostConnection::open(const Settings &settings)
+{
+    close();
+    m_settings = settings;
+    if (settings.server.startsWith(kEmbeddedPrefix)) {
+        m_engine = Engine::Embedded;
+        m_folder = settings.server.mid(kEmbeddedPrefix.size());
+        if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+            fail(QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."));
+        const QString file = embeddedFile(m_folder, settings.master);
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            fail(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                     .arg(settings.master));
+        openEmbedded(settings.master);
+    } else {
+        m_engine = Engine::SqlServer;
+        QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                         : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        if (db.driverName() != QLatin1String("QODBC")) {
+            QSqlDatabase::removeDatabase(m_name);
+            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        }
+        db.setDatabaseName(odbcConnectionString(settings, firstOdbcDriver()));
+        if (!db.open())
+            fail(db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText());
+        m_current = settings.master;
+        m_open = true;
+    }
+}
+
+void HostConnection::openEmbedded(const QString &database)
+{
+    const QString file = embeddedFile(m_folder, database);
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    if (db.driverName() != QLatin1String("QSQLITE")) {
+        QSqlDatabase::removeDatabase(m_name);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    }
+    if (db.isOpen())
+        db.close();
+    db.setDatabaseName(file);
+    // Never create a database that is not there.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!QFileInfo::exists(file) || !db.open())
+        fail(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+    if (sqlite3 *h = sqliteHandle(db)) {
+        sqlite3_create_function(h, "LEFT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLeft, nullptr, nullptr);
+        sqlite3_create_function(h, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen, nullptr, nullptr);
+    }
+    m_attached.clear();
+    m_current = database;
+    m_open = true;
+}
+
+void HostConnection::reopen()
+{
+    open(m_settings);
+}
+
+void HostConnection::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    m_attached.clear();
+    m_inTransaction = false;
+    m_open = false;
+}
+
+bool HostConnection::isOpen() const
+{
+    if (!m_open)
+        return false;
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        return false;
+    if (m_engine == Engine::Embedded)
+        return QFileInfo::exists(embeddedFile(m_folder, m_current));
+    return true;
+}
+
+void HostConnection::use(const QString &name)
+{
+    if (!isOpen())
+        fail(QStringLiteral("Operation is not allowed when the object is closed"));
+    if (m_engine == Engine::Embedded) {
+        if (m_inTransaction)
+            fail(QStringLiteral("USE cannot be run inside a transaction."));
+        const QString file = embeddedFile(m_folder, name);
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            fail(QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(name));
+        openEmbedded(name);
+        return;
+    }
+    execute(QStringLiteral("USE ") + quoteName(name));
+    m_current = name;
+}
+
+void HostConnection::ensureAttached(const QString &name)
+{
+    if (name.compare(m_current, Qt::CaseInsensitive) == 0)
+        return;
+    for (const QString &a : std::as_const(m_attached))
+        if (a.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    const QString file = embeddedFile(m_folder, name);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        fail(QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(name));
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("ATTACH DATABASE :file AS ") + sqliteQuote(name));
+    q.bindValue(QStringLiteral(":file"), file);
+    if (!q.exec())
+        fail(q.lastError().databaseText());
+    m_attached.append(name);
+}
+
+QString HostConnection::adapt(const QString &sql)
+{
+    if (m_engine != Engine::Embedded)
+        return sql;
+    static const QRegularExpression nolock(QStringLiteral("\\bWITH\\s*\\(\\s*NOLOCK\\s*\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dbRef(
+        QStringLiteral("(\\[(?:[^\\]]|\\]\\])*\\]|\\b[A-Za-z_][A-Za-z0-9_$#@]*)\\s*\\.\\s*(?:\\[dbo\\]|dbo)?\\s*\\.(?=\\s*[\\[A-Za-z_])"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dbo(QStringLiteral("(?<![\\w\\]])(?:\\[dbo\\]|dbo)\\s*\\.(?=\\s*[\\[A-Za-z_])"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression onPrimary(QStringLiteral("\\bON\\s*\\[PRIMARY\\]"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression isnull(QStringLiteral("\\bISNULL\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression getdate(QStringLiteral("\\bGETDATE\\s*\\(\\s*\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+
+    QString out = sql;
+    out.replace(nolock, QString());
+    out.replace(onPrimary, QString());
+    out.replace(isnull, QStringLiteral("IFNULL("));
+    out.replace(getdate, QStringLiteral("datetime('now','localtime')"));
+
+    // [db].dbo.[table] → the table itself when db is current, else the attached schema.
+    QString result;
+    qsizetype last = 0;
+    auto it = dbRef.globalMatch(out);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString name = m.captured(1);
+        if (name.startsWith(QLatin1Char('['))) {
+            name = name.mid(1, name.size() - 2);
+            name.replace(QStringLiteral("]]"), QStringLiteral("]"));
+        } else if (name.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        result += out.mid(last, m.capturedStart() - last);
+        if (name.compare(m_current, Qt::CaseInsensitive) != 0) {
+            ensureAttached(name);
+            result += sqliteQuote(name) + QLatin1Char('.');
+        }
+        last = m.capturedEnd();
+    }
+    result += out.mid(last);
+    result.replace(dbo, QString());
+    return result;
+}
+
+void HostConnection::execute(const QString &sql)
+{
+    if (!isOpen())
+        fail(QStringLiteral("Operation is not allowed when the object is closed"));
+    const QString text = adapt(sql);
+    QSqlQuery q(database());
+    if (!q.exec(text))
+        fail(serverMessage(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText()));
+}
+
+void HostConnection::executeBatch(const QString &sql)
+{
+    if (!isOpen())
+        fail(QStringLiteral("Operation is not allowed when the object is closed"));
+    if (m_engine == Engine::SqlServer) {
+        execute(sql);
+        return;
+    }
+    const QString text = adapt(sql);
+    sqlite3 *h = sqliteHandle(database());
+    if (!h)
+        fail(QStringLiteral("The embedded engine is not available."));
+    char *error = nullptr;
+    // A batch stops at its first failing statement; what ran before it stays, as on the server.
+    if (sqlite3_exec(h, text.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "error");
+        sqlite3_free(error);
+        fail(serverMessage(message));
+    }
+}
+
+void HostConnection::begin()
+{
+    if (m_inTransaction)
+        fail(QStringLiteral("A transaction is already running."));
+    if (!isOpen())
+        fail(QStringLiteral("Operation is not allowed when the object is closed"));
+    if (!database().transaction())
+        fail(database().lastError().text());
+    m_inTransaction = true;
+}
+
+void HostConnection::commit()
+{
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    if (!db.commit())
+        fail(db.lastError().text());
+}
+
+void HostConnection::rollback()
+{
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    if (db.isOpen() && !db.rollback())
+        fail(db.lastError().text());
+}

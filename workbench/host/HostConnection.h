@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QString>
+
+#include <functional>
+
+class HostQuery;
+
+// The one connection to the host accounting product's databases. Two engines
+// stand behind it, and this is the only class that knows which one runs:
+// - SQL Server through ODBC (production): any server setting but "sqlite:…";
+// - the embedded engine (demo host, tests): server "sqlite:<folder>", where
+//   database <name> is the file <folder>/<name>.sqlite.
+// Both behave as SQL Server does where the workbench relies on it: a current
+// database switched with USE, names like [db].dbo.[table], one script run as
+// one batch, WITH (NOLOCK) accepted, the server's kind of error messages.
+class HostConnection
+{
+public:
+    enum class Engine { SqlServer, Embedded };
+
+    struct Settings
+    {
+        QString server;
+        QString user;
+        QString password;
+        QString master; // initial catalog
+    };
+
+    explicit HostConnection(QString name = QStringLiteral("ADOConnection1"));
+    ~HostConnection();
+    HostConnection(const HostConnection &) = delete;
+    HostConnection &operator=(const HostConnection &) = delete;
+
+    // Closes whatever is open, then opens with these settings. The master
+    // database is current afterwards. Throws AppError with the server's message.
+    void open(const Settings &settings);
+    // Opens again with the settings of the last open().
+    void reopen();
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const { return m_engine; }
+    const Settings &settings() const { return m_settings; }
+    QString currentDatabase() const { return m_current; }
+
+    // USE [database]. Throws when it does not exist; the current one stays.
+    void use(const QString &database);
+    // Runs a script (many statements) as one batch.
+    void executeBatch(const QString &sql);
+    // Runs one statement without parameters.
+    void execute(const QString &sql);
+
+    // One transaction; nests are not supported. Prefer HostTransaction.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // The statement as this engine must see it (NOLOCK, dbo, ISNULL …).
+    QString adapt(const QString &sql);
+    QSqlDatabase database() const;
+
+    // [name] with any ']' doubled.
+    static QString quoteName(const QString &name);
+    // [db].dbo.[table]
+    static QString qualified(const QString &database, const QString &table);
+    // The embedded engine's file for a database, or an empty text when the
+    // name would lead outside the folder.
+    static QString embeddedFile(const QString &folder, const QString &database);
+    // The ODBC connection string for a SQL Server, each value quoted by ODBC's rules.
+    static QString odbcConnectionString(const Settings &settings, const QString &driver);
+
+    // Turns a driver error into the server's kind of message.
+    QString serverMessage(const QString &driverText) const;
+
+private:
+    void openEmbedded(const QString &database);
+    void ensureAttached(const QString &database);
+    [[noreturn]] void fail(const QString &message) const;
+
+    QString m_name;
+    Settings m_settings;
+    Engine m_engine = Engine::Embedded;
+    QString m_folder;         // embedded engine
+    QString m_current;        // current database's name
+    QStringList m_attached;   // embedded engine: databases attached by name
+    bool m_inTransaction = false;
+    bool m_open = false;
+};
+
+// Commits only when told to; otherwise rolls back when it goes out of scope.
+class HostTransaction
+{
+public:
+    explicit HostTransaction(HostConnection &connection) : m_connection(connection) { m_connection.begin(); }
+    ~HostTransaction()
+    {
+        if (!m_done) {
+            try {
+                m_connection.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_connection.commit();
+        m_done = true;
+    }
+
+private:
+    HostConnection &m_connection;
+    bool m_done = false;
+};

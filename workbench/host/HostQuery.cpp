@@ -1,0 +1,119 @@
+#include "HostQuery.h"
+
+#include "AppError.h"
+#include "HostConnection.h"
+
+#include <QSqlError>
+
+HostQuery::HostQuery(HostConnection &connection, const QString &sql)
+    : m_connection(connection), m_sql(sql), m_query(connection.database())
+{
+    if (!connection.isOpen())
+        throw AppError(QStringLiteral("Operation is not allowed when the object is closed"));
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(connection.adapt(sql)))
+        throw AppError(connection.serverMessage(m_query.lastError().databaseText().isEmpty()
+                                                    ? m_query.lastError().text()
+                                                    : m_query.lastError().databaseText()));
+}
+
+QString HostQuery::isoText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime HostQuery::toDateTime(const QVariant &value)
+{
+    if (value.isNull())
+        return QDateTime();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString t = value.toString().trimmed();
+    QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        d = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(t, Qt::ISODate);
+    if (!d.isValid()) {
+        const QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            d = day.startOfDay();
+    }
+    return d;
+}
+
+HostQuery &HostQuery::bind(const QString &name, const QVariant &value)
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    QVariant v = value;
+    if (m_connection.engine() == HostConnection::Engine::Embedded && !v.isNull()) {
+        if (v.metaType().id() == QMetaType::QDateTime)
+            v = isoText(v.toDateTime());
+        else if (v.metaType().id() == QMetaType::QDate)
+            v = isoText(v.toDate().startOfDay());
+    }
+    m_query.bindValue(key, v);
+    return *this;
+}
+
+HostQuery &HostQuery::exec()
+{
+    if (!m_query.exec())
+        throw AppError(m_connection.serverMessage(m_query.lastError().databaseText().isEmpty()
+                                                      ? m_query.lastError().text()
+                                                      : m_query.lastError().databaseText()));
+    return *this;
+}
+
+bool HostQuery::next()
+{
+    return m_query.next();
+}
+
+QVariant HostQuery::value(const QString &column) const
+{
+    const int i = m_query.record().indexOf(column);
+    if (i < 0)
+        throw AppError(QStringLiteral("%1: Field '%2' not found").arg(QStringLiteral("HostQuery"), column));
+    return m_query.value(i);
+}
+
+QString HostQuery::text(const QString &column) const
+{
+    return value(column).toString();
+}
+
+int HostQuery::integer(const QString &column) const
+{
+    return value(column).toInt();
+}
+
+double HostQuery::number(const QString &column) const
+{
+    return value(column).toDouble();
+}
+
+QDateTime HostQuery::dateTime(const QString &column) const
+{
+    return toDateTime(value(column));
+}
+
+QSqlRecord HostQuery::record() const
+{
+    return m_query.record();
+}
+
+int HostQuery::rowsAffected() const
+{
+    return m_query.numRowsAffected();
+}
+
+QVector<QSqlRecord> HostQuery::all()
+{
+    QVector<QSqlRecord> rows;
+    while (m_query.next())
+        rows.append(m_query.record());
+    return rows;
+}

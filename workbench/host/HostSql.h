@@ -1,0 +1,16 @@
+#pragma once
+
+#include "HostConnection.h"
+
+#include <QString>
+
+// Statements whose text differs between the two engines live here, side by side.
+namespace HostSql {
+
+// The index table, created in the current (master) database.
+QString createIndexTable(HostConnection::Engine engine);
+
+// Escapes a text so that LIKE matches it literally (with ESCAPE '\').
+QString likeLiteral(const QString &text);
+
+} // namespace HostSql
