@@ -18,7 +18,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -292,9 +293,21 @@ void TGuncelle1::download()
     // The new program arrives beside the old one under a temporary name and
     // takes its place only once it is complete and its signature checks out.
     const QString target = targetPath();
-    QTemporaryFile incoming(QDir(m_env.programFolder).filePath(QStringLiteral(".%1.XXXXXX.part").arg(m_settings.exeFile)));
-    if (!incoming.open())
+    QFile incoming;
+    for (int attempt = 0; attempt < 10 && !incoming.isOpen(); ++attempt) {
+        incoming.setFileName(QDir(m_env.programFolder)
+                                 .filePath(QStringLiteral(".%1.%2.part")
+                                               .arg(m_settings.exeFile)
+                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+        incoming.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!incoming.isOpen())
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, incoming.errorString()));
+    bool installed = false;
+    auto discard = qScopeGuard([&] {
+        if (!installed)
+            QFile::remove(incoming.fileName());
+    });
 
     Label1->setText(m_settings.exeFile + QStringLiteral(" Yükleniyor..."));
     m_http.get(QUrl(m_settings.link1), &incoming);
@@ -304,13 +317,11 @@ void TGuncelle1::download()
     incoming.close();
 
     QString reason;
-    if (!m_env.verifier.verify(incoming.fileName(), &reason)) {
-        incoming.remove();
+    if (!m_env.verifier.verify(incoming.fileName(), &reason))
         throw AppError(QStringLiteral("İndirilen dosya imza denetiminden geçemedi; silindi ve çalıştırılmadı.\n%1")
                            .arg(reason));
-    }
     Installer::install(incoming.fileName(), target, m_env.backupPath);
-    incoming.setAutoRemove(false);
+    installed = true;
 
     Notice::show(QStringLiteral("Yükleme Tamamlandı\r Program şimdi yeniden çalıştırılacak!"), this);
     QProcess::startDetached(target, {});
