@@ -51,7 +51,7 @@ private Q_SLOTS:
     void cancelDuringFetch();
 
 private:
-    std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {});
+    std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {}, bool countdown = false);
     QString app(const QString &name = QString()) const { return QDir(m_workDir->filePath(QStringLiteral("app"))).filePath(name); }
     QString cwd(const QString &name) const { return QDir(m_workDir->filePath(QStringLiteral("cwd"))).filePath(name); }
     QString keys(const QString &name) const { return QDir(m_keys.path()).filePath(name); }
@@ -117,7 +117,7 @@ QByteArray TestUpdater::program(const QString &signer) const
     return readFile(file);
 }
 
-std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<QSslCertificate> &roots)
+std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<QSslCertificate> &roots, bool countdown)
 {
     IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), QStringLiteral("KORVEN"));
     IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), link1.toString());
@@ -125,6 +125,9 @@ std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<Q
     env.verifier = SignatureVerifier(readFile(keys(QStringLiteral("trusted/root.pem"))), QStringLiteral("Test Publisher"));
     env.roots = roots;
     auto w = std::make_unique<TGuncelle1>(env);
+    // Only the countdown's own tests let it run; elsewhere it would start an update behind the test.
+    if (!countdown)
+        w->findChild<QTimer *>(QStringLiteral("Timer2"))->stop();
     w->show();
     return w;
 }
@@ -184,7 +187,7 @@ void TestUpdater::windowIsCentredWhateverWasStored()
 void TestUpdater::countdownStartsTheUpdateAtTheSeventhTick()
 {
     LoopbackServer server;
-    auto w = window(server.url(QStringLiteral("/missing")));
+    auto w = window(server.url(QStringLiteral("/missing")), {}, true);
     auto *timer = w->findChild<QTimer *>(QStringLiteral("Timer2"));
     auto *start = w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
     QVERIFY(timer->isActive());
@@ -207,7 +210,7 @@ void TestUpdater::countdownStartsTheUpdateAtTheSeventhTick()
 void TestUpdater::startButtonStopsTheCountdown()
 {
     LoopbackServer server;
-    auto w = window(server.url(QStringLiteral("/missing")));
+    auto w = window(server.url(QStringLiteral("/missing")), {}, true);
     w->Timer2Timer();
     w->Timer2Timer();
     QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
@@ -421,7 +424,7 @@ void TestUpdater::endButtonAfterFailedFetchEndsWithoutSettings()
 void TestUpdater::cancelDuringCountdown()
 {
     LoopbackServer server;
-    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    auto w = window(server.url(QStringLiteral("/KORVEN")), {}, true);
     QVERIFY(QFile::remove(app(QStringLiteral("QUPLIN.INI"))));
     w->Timer2Timer();
     QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
