@@ -121,6 +121,11 @@ TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
     layout->addLayout(pages, 1);
     layout->addWidget(dxStatusBar1);
 
+    dxMemData2 = new RowStore(QStringLiteral("dxMemData2"), this);
+    dxMemData2->setFields({{QStringLiteral("SIRKOD"), FieldType::Text, 50},
+                           {QStringLiteral("SIRUNVAN"), FieldType::Text, 200},
+                           {QStringLiteral("SIRDONEM"), FieldType::Text, 10}});
+
     readSettings();
 }
 
@@ -256,7 +261,13 @@ void TMenuler1::buildCommands()
 
 void TMenuler1::addCompanyRow(const QString &code, const QString &title, const QString &period)
 {
-    m_companyRows.append({code, title, period});
+    if (!dxMemData2->isOpen())
+        dxMemData2->open();
+    dxMemData2->append();
+    dxMemData2->setValue(QStringLiteral("SIRKOD"), code);
+    dxMemData2->setValue(QStringLiteral("SIRUNVAN"), title);
+    dxMemData2->setValue(QStringLiteral("SIRDONEM"), period);
+    dxMemData2->post();
 }
 
 QStringList TMenuler1::simpleAverageCodes() const

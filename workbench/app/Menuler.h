@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiCodec.h"
+#include "RowStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,13 +48,10 @@ public:
 
     QAction *actPost, *actClose, *actRefresh, *actUpdate, *actPrintBalance, *actPrint, *actExcel;
 
-    // The company row for reports, one per login.
-    struct CompanyRow
-    {
-        QString SIRKOD, SIRUNVAN, SIRDONEM;
-    };
+    // The company row for reports: SIRKOD, SIRUNVAN, SIRDONEM; one per login,
+    // the latest current.
+    RowStore *dxMemData2;
     void addCompanyRow(const QString &code, const QString &title, const QString &period);
-    const QVector<CompanyRow> &companyRows() const { return m_companyRows; }
 
     // Simple-average codes Edit5..Edit14, in order.
     QStringList simpleAverageCodes() const;
@@ -100,7 +98,6 @@ private:
     void storeCurrentRow();
     void openGridFile();
 
-    QVector<CompanyRow> m_companyRows;
     Ansi::Encoding m_logEncoding = Ansi::Encoding::Ansi;
     bool m_leaving = false;
 };
