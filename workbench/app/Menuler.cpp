@@ -17,6 +17,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -155,6 +157,7 @@ QWidget *TMenuler1::buildSettingsTab()
     cxComboBox1->addItems({QStringLiteral("1-ÖZET BİLANÇO"), QStringLiteral("2-DETAY BİLANÇO")});
     cxComboBox1->setCurrentIndex(1);
     cxComboBox1->setMinimumWidth(200);
+    cxComboBox1->setMaximumWidth(260);
     CheckBox1 = new QCheckBox(QStringLiteral("Bilanço Tarih Yıl Üfe:"), tab);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setLayoutDirection(Qt::RightToLeft);
@@ -439,6 +442,11 @@ void TMenuler1::Button1Click() {}
 
 void TMenuler1::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous() && !m_placed) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        m_placed = true;
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         m_leaving = false;

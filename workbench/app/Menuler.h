@@ -100,4 +100,5 @@ private:
 
     Ansi::Encoding m_logEncoding = Ansi::Encoding::Ansi;
     bool m_leaving = false;
+    bool m_placed = false;
 };

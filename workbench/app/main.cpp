@@ -4,6 +4,7 @@
 #include "WindowSet.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     try {
         createWindowSet();
+        Login1->move(QGuiApplication::primaryScreen()->availableGeometry().center() - Login1->rect().center());
         Login1->show();
         QApplication::exec();
     } catch (...) {
