@@ -391,6 +391,10 @@ QVariant RowStore::convert(const FieldDef &field, const QVariant &value)
         return {};
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
         return {};
+    // An invalid date is an empty one, as a null QDate in the models.
+    if ((value.typeId() == QMetaType::QDate && !value.toDate().isValid())
+        || (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid()))
+        return {};
     bool ok = true;
     switch (field.type) {
     case FieldType::Text: {
