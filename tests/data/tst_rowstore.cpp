@@ -210,6 +210,7 @@ private Q_SLOTS:
         QTest::newRow("integer from text") << "ADET" << QVariant(QStringLiteral(" 42 ")) << QVariant(qlonglong(42)) << false;
         QTest::newRow("integer from fraction") << "ADET" << QVariant(1.5) << QVariant() << true;
         QTest::newRow("date drops time") << "TARIH" << QVariant(QDateTime(QDate(2024, 1, 31), QTime(13, 5))) << QVariant(QDate(2024, 1, 31)) << false;
+        QTest::newRow("invalid date is null") << "TARIH" << QVariant(QDate()) << QVariant() << false;
         QTest::newRow("date not a date") << "TARIH" << QVariant(QStringLiteral("31.01.2024")) << QVariant() << true;
         QTest::newRow("date-time from date") << "ANI" << QVariant(QDate(2024, 1, 31)) << QVariant(QDate(2024, 1, 31).startOfDay()) << false;
         QTest::newRow("flag any case") << "Sec" << QVariant(QStringLiteral("TRUE")) << QVariant(true) << false;

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cmath>
+
 RowStore::RowStore(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
 
 RowStore::~RowStore() = default;
@@ -389,6 +391,10 @@ QVariant RowStore::convert(const FieldDef &field, const QVariant &value)
         return {};
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
         return {};
+    // An invalid date is an empty one, as a null QDate in the models.
+    if ((value.typeId() == QMetaType::QDate && !value.toDate().isValid())
+        || (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid()))
+        return {};
     bool ok = true;
     switch (field.type) {
     case FieldType::Text: {
@@ -399,9 +405,11 @@ QVariant RowStore::convert(const FieldDef &field, const QVariant &value)
         qlonglong number = 0;
         if (value.typeId() == QMetaType::QString)
             number = value.toString().trimmed().toLongLong(&ok);
-        else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-            ok = false;
-        else
+        else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            const double d = value.toDouble();
+            ok = std::isfinite(d) && d == std::trunc(d);
+            number = qlonglong(d);
+        } else
             number = value.toLongLong(&ok);
         if (!ok)
             notValid(field, value, "integer value");
