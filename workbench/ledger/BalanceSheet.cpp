@@ -11,16 +11,16 @@ const char kTemplate[] = "SELECT * FROM MUHBILTAN where MUHBILTANKOD=:pTUR ORDER
 
 // Each range compares the account group, the first three characters of the code.
 const char kOpening[] = "SELECT SUM(MUHHARTUTAR) AS ONCBAK FROM MUHHAR WHERE MUHHARCINSI=4 "
-                        "AND LEFT(MUHHARMUHKOD,3)>=:pBAS AND LEFT(MUHHARMUHKOD,3)<=:pSON";
+                        "AND SUBSTRING(MUHHARMUHKOD,1,3)>=:pBAS AND SUBSTRING(MUHHARMUHKOD,1,3)<=:pSON";
 
 const char kBalance[] = "SELECT ISNULL(SUM(CASE WHEN MUHHARBATIPI=1 THEN MUHHARTUTAR ELSE 0 END),0)"
                         "-ISNULL(SUM(CASE WHEN MUHHARBATIPI=2 THEN MUHHARTUTAR ELSE 0 END),0) AS BAK "
                         "FROM MUHHAR WHERE MUHHAROZELKOD<>:pOZELKOD "
-                        "AND LEFT(MUHHARMUHKOD,3)>=:pBAS AND LEFT(MUHHARMUHKOD,3)<=:pSON";
+                        "AND SUBSTRING(MUHHARMUHKOD,1,3)>=:pBAS AND SUBSTRING(MUHHARMUHKOD,1,3)<=:pSON";
 
 const char kAdjusted[] = "SELECT ISNULL(SUM(CASE WHEN MUHHARBATIPI=1 THEN MUHHARTUTAR ELSE 0 END),0)"
                          "-ISNULL(SUM(CASE WHEN MUHHARBATIPI=2 THEN MUHHARTUTAR ELSE 0 END),0) AS ENF "
-                         "FROM MUHHAR WHERE LEFT(MUHHARMUHKOD,3)>=:pBAS AND LEFT(MUHHARMUHKOD,3)<=:pSON";
+                         "FROM MUHHAR WHERE SUBSTRING(MUHHARMUHKOD,1,3)>=:pBAS AND SUBSTRING(MUHHARMUHKOD,1,3)<=:pSON";
 
 const int kAssetTitleWidth = 200;
 const int kLiabilityTitleWidth = 500;
