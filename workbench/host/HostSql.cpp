@@ -25,3 +25,14 @@ QString likeLiteral(const QString &text)
 }
 
 } // namespace HostSql
+
+namespace HostSql {
+
+QString lastIdentity(HostConnection::Engine engine)
+{
+    if (engine == HostConnection::Engine::SqlServer)
+        return QStringLiteral("SELECT CAST(@@IDENTITY AS INT) AS Id");
+    return QStringLiteral("SELECT last_insert_rowid() AS Id");
+}
+
+} // namespace HostSql

@@ -14,3 +14,8 @@ QString createIndexTable(HostConnection::Engine engine);
 QString likeLiteral(const QString &text);
 
 } // namespace HostSql
+
+namespace HostSql {
+// The identity value of the row just inserted on this connection, as column "Id".
+QString lastIdentity(HostConnection::Engine engine);
+} // namespace HostSql
