@@ -107,8 +107,8 @@ void Downloader::get(const QUrl &url, QIODevice *out)
 
     if (begun)
         Q_EMIT workEnd();
-    if (isConnected)
-        Q_EMIT disconnected();
+    // Also after a connection that never came up, so the window can try again.
+    Q_EMIT disconnected();
 
     if (!writeError.isNull())
         throw AppError(writeError);

@@ -380,10 +380,14 @@ void TestUpdater::tls()
     QCOMPARE(m_errors.isEmpty(), updated);
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), updated ? a.body : m_old);
     QCOMPARE(leftovers(), QStringList());
-    if (updated)
+    if (updated) {
         QTRY_VERIFY(QFile::exists(m_marker));
-    else
+    } else {
         QVERIFY(!QFile::exists(m_marker));
+        // The user may try again.
+        QVERIFY(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->isEnabled());
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->text(), QStringLiteral("Başlat"));
+    }
 }
 
 void TestUpdater::unknownLengthLeavesTheGaugeMaximum()
