@@ -72,13 +72,7 @@ private:
 void TestUpdater::initTestCase()
 {
     QVERIFY(m_keys.isValid());
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("trusted")), QStringLiteral("Test Publisher")));
-    QDir().mkpath(keys(QStringLiteral("other")));
-    for (const char *f : {"root.pem", "root.key"})
-        QVERIFY(QFile::copy(keys(QStringLiteral("trusted/%1").arg(QLatin1String(f))),
-                            keys(QStringLiteral("other/%1").arg(QLatin1String(f)))));
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("other")), QStringLiteral("Other Publisher")));
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("stranger")), QStringLiteral("Test Publisher")));
+    QVERIFY(makeTestPublishers(m_keys.path()));
     if (QSslSocket::supportsSsl()) {
         m_tls = makeTlsIdentity(keys(QStringLiteral("tls")), QStringLiteral("IP:127.0.0.1"));
         m_tlsOtherHost = makeTlsIdentity(keys(QStringLiteral("tls-other")), QStringLiteral("DNS:other.example"));
