@@ -306,7 +306,7 @@ void TGuncelle1::download()
     bool installed = false;
     auto discard = qScopeGuard([&] {
         if (!installed)
-            QFile::remove(incoming.fileName());
+            incoming.remove();
     });
 
     Label1->setText(m_settings.exeFile + QStringLiteral(" Yükleniyor..."));
