@@ -43,6 +43,7 @@ private Q_SLOTS:
     void update();
     void failedUpdateKeepsTheOldProgram_data();
     void failedUpdateKeepsTheOldProgram();
+    void unwritableFolderFetchesNothing();
     void tls_data();
     void tls();
     void unknownLengthLeavesTheGaugeMaximum();
@@ -340,6 +341,24 @@ void TestUpdater::failedUpdateKeepsTheOldProgram()
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     QVERIFY(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->isEnabled());
+}
+
+void TestUpdater::unwritableFolderFetchesNothing()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), server.url(QStringLiteral("/KORVEN")).toString());
+    // A missing folder stands for one the user may not write to (file modes do not stop root).
+    UpdaterEnvironment env = UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN")));
+    env.programFolder = m_workDir->filePath(QStringLiteral("gone"));
+    TGuncelle1 w(env);
+    w.Baslat();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("Cannot create file")), qPrintable(m_errors.first()));
+    QVERIFY(server.requests().isEmpty());
+    QVERIFY(!w.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
 }
 
 void TestUpdater::tls_data()
