@@ -216,6 +216,8 @@ private Q_SLOTS:
     void masterHasNoIndexTable();
     void companyDatabase_data();
     void companyDatabase();
+    void periodOpensWithLastClosing_data();
+    void periodOpensWithLastClosing();
     void workbenchStatementsRun_data();
     void workbenchStatementsRun();
     void embeddedEngineStoresWhatTheServerStores();
@@ -297,6 +299,39 @@ void DemoHostTest::companyDatabase()
     host.open(settings(m_demo.path()));
     host.use(DemoHost::companyDatabase(company, period));
     checkLedger(host, period);
+}
+
+void DemoHostTest::periodOpensWithLastClosing_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<int>("period");
+    for (const DemoData::Company &c : DemoData::companies())
+        for (qsizetype i = 1; i < c.periods.size(); ++i)
+            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, c.periods.at(i)))) << c.code << c.periods.at(i);
+}
+
+void DemoHostTest::periodOpensWithLastClosing()
+{
+    QFETCH(QString, company);
+    QFETCH(int, period);
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    // Balance-sheet accounts below the retained earnings, debit positive, in cents.
+    const auto balances = [&host](const QString &where) {
+        QMap<QString, qint64> out;
+        HostQuery q(host, QStringLiteral("SELECT MUHHARMUHKOD AS K, SUM(CASE WHEN MUHHARBATIPI = 1 THEN MUHHARTUTAR "
+                                         "ELSE -MUHHARTUTAR END) AS S FROM MUHHAR WHERE MUHHARMUHKOD < '570' %1 "
+                                         "GROUP BY MUHHARMUHKOD").arg(where));
+        q.exec();
+        while (q.next())
+            if (const qint64 c = cents(q.number(QStringLiteral("S"))))
+                out.insert(q.text(QStringLiteral("K")), c);
+        return out;
+    };
+    host.use(DemoHost::companyDatabase(company, period - 1));
+    const QMap<QString, qint64> closing = balances(QString());
+    host.use(DemoHost::companyDatabase(company, period));
+    QCOMPARE(balances(QStringLiteral("AND MUHHARCINSI = 4")), closing);
 }
 
 void DemoHostTest::workbenchStatementsRun_data()
