@@ -162,7 +162,7 @@ private slots:
         QVERIFY(memo[2].startsWith(QStringLiteral("Açılış:")));
         QCOMPARE(memo[3], QStringLiteral("ENF. Değerleri Güncellendi..."));
         // The index listing ran, newest first, while the company database was current.
-        QCOMPARE(EnfDegerForm1->qENFDEGER->rows().first().yil.toInt(), 2023);
+        QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("YIL")).toInt(), 2023);
         QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
 
         // The close wrote the log and the settings.
@@ -425,7 +425,7 @@ private slots:
             QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, DEGER FROM VEXU_ENFDEGER WHERE YIL = 2005 AND AY = 1")),
                      QStringList{QStringLiteral("2|8430")});
             QCOMPARE(indexRows(), 4);
-            QCOMPARE(EnfDegerForm1->qENFDEGER->rows().first().id.toInt(), 4);
+            QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("Id")).toInt(), 4);
             QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
         }));
     }
@@ -447,27 +447,39 @@ private slots:
     {
         fillLogin();
         QVERIFY(pressOk([&] {
-            IndexDataset *ds = EnfDegerForm1->qENFDEGER;
-            // Change a value in place.
-            QVERIFY(ds->setData(ds->index(0, 3), QStringLiteral("31000,5"), Qt::EditRole));
-            QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT DEGER FROM VEXU_ENFDEGER WHERE YIL = 2023")),
-                     QStringList{QStringLiteral("31000.5")});
+            RowStore *ds = EnfDegerForm1->qENFDEGER;
+            auto table = [&](const QString &where) {
+                return host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT YIL, AY, DEGER FROM VEXU_ENFDEGER WHERE ") + where);
+            };
+            // A value changed in place is in the table once its row is posted.
+            ds->first();
+            ds->edit();
+            ds->setValue(QStringLiteral("DEGER"), 31000.5);
+            QCOMPARE(table(QStringLiteral("YIL = 2023")), QStringList{QStringLiteral("2023|12|30000")});
+            ds->post();
+            QCOMPARE(table(QStringLiteral("YIL = 2023")), QStringList{QStringLiteral("2023|12|31000.5")});
             // A new row becomes the newest, whatever its month.
-            const int row = ds->appendRow();
-            ds->setData(ds->index(row, 1), QStringLiteral("2001"), Qt::EditRole);
-            ds->setData(ds->index(row, 2), QStringLiteral("3"), Qt::EditRole);
-            QCOMPARE(ds->rows()[row].id.toInt(), 5);
-            QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT YIL, AY, DEGER FROM VEXU_ENFDEGER WHERE Id = 5")),
-                     QStringList{QStringLiteral("2001|3|0")});
-            // A text that is no number is refused and the table keeps its value.
+            ds->append();
+            ds->setValue(QStringLiteral("YIL"), 2001);
+            ds->setValue(QStringLiteral("AY"), 3);
+            ds->post();
+            QCOMPARE(ds->value(QStringLiteral("Id")).toInt(), 5);
+            QCOMPARE(table(QStringLiteral("Id = 5")), QStringList{QStringLiteral("2001|3|0")});
+            // A refused write keeps the row in edit and the table as it was.
+            host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("CREATE TRIGGER no_upd BEFORE UPDATE ON VEXU_ENFDEGER BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+            ds->edit();
+            ds->setValue(QStringLiteral("DEGER"), 7.0);
             bool threw = false;
             try {
-                ds->setData(ds->index(0, 3), QStringLiteral("abc"), Qt::EditRole);
-            } catch (const AppError &) {
-                threw = true;
+                ds->post();
+            } catch (const AppError &e) {
+                threw = e.message().contains(QStringLiteral("refused"));
             }
             QVERIFY(threw);
-            ds->deleteRow(row);
+            QVERIFY(ds->isEditing());
+            ds->cancel();
+            QCOMPARE(table(QStringLiteral("Id = 5")), QStringList{QStringLiteral("2001|3|0")});
+            EnfDegerForm1->deleteCurrent();
             QCOMPARE(indexRows(), 4);
         }));
     }

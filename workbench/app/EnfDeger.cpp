@@ -7,238 +7,35 @@
 #include "HostQuery.h"
 #include "HostSql.h"
 #include "Login.h"
+#include "RowStoreModel.h"
+#include "StoreLoader.h"
 #include "WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QMenu>
-#include <QMessageBox>
-#include <QStyledItemDelegate>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-const QStringList kColumns = {QStringLiteral("Id"), QStringLiteral("YIL"), QStringLiteral("AY"), QStringLiteral("DEGER")};
 
+const QStringList kFields = {QStringLiteral("Id"), QStringLiteral("YIL"), QStringLiteral("AY"), QStringLiteral("DEGER")};
 
-QVariant cellOf(const IndexDataset::Row &r, int column)
-{
-    switch (column) {
-    case 0: return r.id;
-    case 1: return r.yil;
-    case 2: return r.ay;
-    default: return r.deger;
-    }
-}
-
-} // namespace
-
-IndexDataset::IndexDataset(QObject *parent) : QAbstractTableModel(parent) {}
-
-void IndexDataset::setTarget(HostConnection *connection, const QString &master)
-{
-    m_target = connection;
-    m_master = master;
-}
-
-QString IndexDataset::table() const
-{
-    return HostConnection::qualified(m_master, QStringLiteral("VEXU_ENFDEGER"));
-}
-
-void IndexDataset::open(HostConnection &connection, const QString &sql)
-{
-    beginResetModel();
-    m_rows.clear();
-    m_open = false;
-    m_current = -1;
-    m_sql = sql;
-    try {
-        HostQuery q(connection, sql);
-        q.exec();
-        for (const QString &c : kColumns)
-            if (q.record().indexOf(c) < 0)
-                throw AppError(QStringLiteral("qENFDEGER: Field '%1' not found").arg(c));
-        while (q.next())
-            m_rows.append({q.value(QStringLiteral("Id")), q.value(QStringLiteral("YIL")), q.value(QStringLiteral("AY")),
-                           q.value(QStringLiteral("DEGER"))});
-        m_open = true;
-        m_current = m_rows.isEmpty() ? -1 : 0;
-    } catch (...) {
-        endResetModel();
-        throw;
-    }
-    endResetModel();
-}
-
-void IndexDataset::close()
-{
-    beginResetModel();
-    m_rows.clear();
-    m_open = false;
-    m_current = -1;
-    endResetModel();
-}
-
-QVariant IndexDataset::qENFDEGERDEGER() const
-{
-    if (m_current < 0 || m_current >= m_rows.size())
-        return {};
-    return m_rows[m_current].deger;
-}
-
-int IndexDataset::appendRow()
-{
-    const int row = int(m_rows.size());
-    beginInsertRows({}, row, row);
-    m_rows.append(Row{});
-    endInsertRows();
-    m_current = row;
-    return row;
-}
-
-void IndexDataset::post(int row)
-{
-    if (row < 0 || row >= m_rows.size())
-        return;
-    if (!m_target)
-        throw AppError(QStringLiteral("qENFDEGER: Dataset not in edit or insert mode"));
-    Row &r = m_rows[row];
-    if (r.id.isNull()) {
-        HostQuery(*m_target, QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (YIL, AY, DEGER) VALUES (:pYIL, :pAY, :pDEGER)"))
-            .bind(QStringLiteral("pYIL"), r.yil)
-            .bind(QStringLiteral("pAY"), r.ay)
-            .bind(QStringLiteral("pDEGER"), r.deger.isNull() ? QVariant(0.0) : r.deger)
-            .exec();
-        HostQuery id(*m_target, HostSql::lastIdentity(m_target->engine()));
-        id.exec();
-        if (id.next())
-            r.id = id.value(QStringLiteral("Id"));
-        if (r.deger.isNull())
-            r.deger = 0.0;
-    } else {
-        HostQuery(*m_target, QStringLiteral("UPDATE ") + table()
-                                 + QStringLiteral(" SET YIL=:pYIL, AY=:pAY, DEGER=:pDEGER WHERE Id=:pId"))
-            .bind(QStringLiteral("pYIL"), r.yil)
-            .bind(QStringLiteral("pAY"), r.ay)
-            .bind(QStringLiteral("pDEGER"), r.deger)
-            .bind(QStringLiteral("pId"), r.id)
-            .exec();
-    }
-    emit dataChanged(index(row, 0), index(row, 3));
-}
-
-void IndexDataset::deleteRow(int row)
-{
-    if (row < 0 || row >= m_rows.size())
-        return;
-    if (!m_rows[row].id.isNull()) {
-        if (!m_target)
-            throw AppError(QStringLiteral("qENFDEGER: Cannot perform this operation on a closed dataset"));
-        HostQuery(*m_target, QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Id=:pId"))
-            .bind(QStringLiteral("pId"), m_rows[row].id)
-            .exec();
-    }
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    endRemoveRows();
-    if (m_current >= m_rows.size())
-        m_current = int(m_rows.size()) - 1;
-}
-
-int IndexDataset::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int IndexDataset::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 4;
-}
-
-QVariant IndexDataset::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const QVariant v = cellOf(m_rows[index.row()], index.column());
-    if (role == Qt::EditRole)
-        return v;
-    if (role == Qt::DisplayRole) {
-        if (v.isNull())
-            return {};
-        if (index.column() == 3)
-            return Formats::locale().toString(v.toDouble(), 'g', 15);
-        return v.toString();
-    }
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    return {};
-}
-
-bool IndexDataset::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (!index.isValid() || role != Qt::EditRole || index.column() == 0)
-        return false;
-    Row &r = m_rows[index.row()];
-    const Row before = r;
-    QVariant v = value;
-    if (value.metaType().id() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty()) {
-            v = QVariant();
-        } else {
-            bool ok = false;
-            if (index.column() == 3) {
-                v = Formats::parseNumber(text, &ok);
-            } else {
-                v = text.toInt(&ok);
-            }
-            if (!ok)
-                throw AppError(QStringLiteral("'%1' is not a valid %2 value").arg(text, index.column() == 3 ? QStringLiteral("floating point") : QStringLiteral("integer")));
-        }
-    }
-    switch (index.column()) {
-    case 1: r.yil = v; break;
-    case 2: r.ay = v; break;
-    default: r.deger = v; break;
-    }
-    try {
-        post(index.row());
-    } catch (...) {
-        r = before;
-        emit dataChanged(index, index);
-        throw;
-    }
-    return true;
-}
-
-Qt::ItemFlags IndexDataset::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() > 0)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-QVariant IndexDataset::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return kColumns.value(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-namespace {
-// Edits in the grid raise the dataset's errors; show them where they happen.
-class GuardedDelegate : public QStyledItemDelegate
+// Id is the server's: shown, never typed.
+class ReadOnlyIdModel : public QIdentityProxyModel
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    using QIdentityProxyModel::QIdentityProxyModel;
+    Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        ErrorBox::guard([&] { QStyledItemDelegate::setModelData(editor, model, index); }, editor->window());
+        Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+        if (index.column() == 0)
+            f &= ~Qt::ItemIsEditable;
+        return f;
     }
 };
+
 } // namespace
 
 TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
@@ -247,8 +44,14 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Bağlantılar"));
     resize(450, 553);
 
-    qENFDEGER = new IndexDataset(this);
-    qENFDEGER->setObjectName(QStringLiteral("qENFDEGER"));
+    qENFDEGER = new RowStore(QStringLiteral("qENFDEGER"), this);
+    qENFDEGER->setFields({{QStringLiteral("Id"), FieldType::Integer},
+                          {QStringLiteral("YIL"), FieldType::Integer},
+                          {QStringLiteral("AY"), FieldType::Integer},
+                          {QStringLiteral("DEGER"), FieldType::Float}});
+    qENFDEGER->setBeforePostHook([this](RowStore &) { writeRow(); });
+    dsENFDEGER = new RowStoreModel(*qENFDEGER, this);
+    dsENFDEGER->setObjectName(QStringLiteral("dsENFDEGER"));
 
     Button1 = new QPushButton(QStringLiteral("Güncelle"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -269,60 +72,53 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setModel(qENFDEGER);
-    cxGrid1->setItemDelegate(new GuardedDelegate(cxGrid1));
+    auto *view = new ReadOnlyIdModel(this);
+    view->setSourceModel(dsENFDEGER);
+    cxGrid1->setModel(view);
     QFont bold(QStringLiteral("Tahoma"));
     bold.setBold(true);
     cxGrid1->setFont(bold);
     cxGrid1->setAlternatingRowColors(true);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->verticalHeader()->setDefaultSectionSize(22);
     cxGrid1->verticalHeader()->setFixedWidth(14);
     const int widths[] = {37, 65, 77, 154};
     for (int i = 0; i < 4; ++i)
         cxGrid1->setColumnWidth(i, widths[i]);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &now) { qENFDEGER->setCurrentRow(now.row()); });
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
+        ErrorBox::guard([&] {
+            if (now.isValid() && now.row() != qENFDEGER->currentIndex())
+                qENFDEGER->moveTo(now.row());
+        }, this);
+    });
+    connect(qENFDEGER, &RowStore::currentChanged, this, [this](int row) {
+        if (row >= 0 && cxGrid1->currentIndex().row() != row)
+            cxGrid1->setCurrentIndex(cxGrid1->model()->index(row, qMax(1, cxGrid1->currentIndex().column())));
+    });
 
     // The navigator under the rows.
     auto *nav = new QToolBar(this);
-    nav->setObjectName(QStringLiteral("Navigator"));
-    nav->setIconSize(QSize(16, 16));
-    auto move = [this](int to) {
-        const int n = qENFDEGER->rowCount();
-        if (n == 0)
-            return;
-        cxGrid1->setCurrentIndex(qENFDEGER->index(qBound(0, to, n - 1), 1));
+    nav->setObjectName(QStringLiteral("cxGrid1DBTableView1Navigator"));
+    auto act = [this, nav](const QString &glyph, const QString &tip, std::function<void()> job) {
+        QAction *a = nav->addAction(glyph, this, [this, job] { ErrorBox::guard(job, this); });
+        a->setToolTip(tip);
     };
-    auto current = [this] { return cxGrid1->currentIndex().isValid() ? cxGrid1->currentIndex().row() : -1; };
-    nav->addAction(QStringLiteral("|◀"), this, [=, this] { move(0); })->setToolTip(QStringLiteral("İlk kayıt"));
-    nav->addAction(QStringLiteral("◀◀"), this, [=, this] { move(current() - 10); })->setToolTip(QStringLiteral("Önceki sayfa"));
-    nav->addAction(QStringLiteral("◀"), this, [=, this] { move(current() - 1); })->setToolTip(QStringLiteral("Önceki kayıt"));
-    nav->addAction(QStringLiteral("▶"), this, [=, this] { move(current() + 1); })->setToolTip(QStringLiteral("Sonraki kayıt"));
-    nav->addAction(QStringLiteral("▶▶"), this, [=, this] { move(current() + 10); })->setToolTip(QStringLiteral("Sonraki sayfa"));
-    nav->addAction(QStringLiteral("▶|"), this, [=, this] { move(qENFDEGER->rowCount() - 1); })->setToolTip(QStringLiteral("Son kayıt"));
+    auto move = [this](int delta) { qENFDEGER->moveTo(qBound(0, qENFDEGER->currentIndex() + delta, qENFDEGER->recordCount() - 1)); };
+    act(QStringLiteral("|◀"), QStringLiteral("İlk kayıt"), [this] { qENFDEGER->first(); });
+    act(QStringLiteral("◀◀"), QStringLiteral("Önceki sayfa"), [move] { move(-10); });
+    act(QStringLiteral("◀"), QStringLiteral("Önceki kayıt"), [this] { qENFDEGER->prior(); });
+    act(QStringLiteral("▶"), QStringLiteral("Sonraki kayıt"), [this] { qENFDEGER->next(); });
+    act(QStringLiteral("▶▶"), QStringLiteral("Sonraki sayfa"), [move] { move(10); });
+    act(QStringLiteral("▶|"), QStringLiteral("Son kayıt"), [this] { qENFDEGER->last(); });
     nav->addSeparator();
-    nav->addAction(QStringLiteral("+"), this, [this] {
-        const int row = qENFDEGER->appendRow();
-        cxGrid1->setCurrentIndex(qENFDEGER->index(row, 1));
-        cxGrid1->edit(qENFDEGER->index(row, 1));
-    })->setToolTip(QStringLiteral("Ekle"));
-    nav->addAction(QStringLiteral("−"), this, [=, this] {
-        ErrorBox::guard([&] { qENFDEGER->deleteRow(current()); }, this);
-    })->setToolTip(QStringLiteral("Sil"));
-    nav->addAction(QStringLiteral("✎"), this, [=, this] {
-        if (current() >= 0)
-            cxGrid1->edit(cxGrid1->currentIndex());
-    })->setToolTip(QStringLiteral("Düzelt"));
-    nav->addAction(QStringLiteral("✓"), this, [this] { post(); })->setToolTip(QStringLiteral("Kaydet"));
-    nav->addAction(QStringLiteral("✗"), this, [this] {
-        cxGrid1->closePersistentEditor(cxGrid1->currentIndex());
-        cxGrid1->reset();
-    })->setToolTip(QStringLiteral("Vazgeç"));
-    nav->addAction(QStringLiteral("⟳"), this, [this] {
-        ErrorBox::guard([this] { qENFDEGER->open(Login1->ADOConnection1, qENFDEGER->sql()); }, this);
-    })->setToolTip(QStringLiteral("Yenile"));
+    act(QStringLiteral("+"), QStringLiteral("Ekle"), [this] { qENFDEGER->append(); });
+    act(QStringLiteral("−"), QStringLiteral("Sil"), [this] { deleteCurrent(); });
+    act(QStringLiteral("✎"), QStringLiteral("Düzelt"), [this] { qENFDEGER->edit(); });
+    act(QStringLiteral("✓"), QStringLiteral("Kaydet"), [this] { qENFDEGER->post(); });
+    act(QStringLiteral("✗"), QStringLiteral("Vazgeç"), [this] { qENFDEGER->cancel(); });
+    act(QStringLiteral("⟳"), QStringLiteral("Yenile"), [this] { openIndex(Login1->ADOConnection1, m_sql); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);
@@ -334,19 +130,83 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     layout->addWidget(nav);
 }
 
-void TEnfDegerForm1::post()
+void TEnfDegerForm1::openIndex(HostConnection &connection, const QString &sql)
 {
-    // Committing the open editor writes the row.
-    QWidget *editor = cxGrid1->indexWidget(cxGrid1->currentIndex());
-    Q_UNUSED(editor);
-    cxGrid1->setCurrentIndex(cxGrid1->currentIndex());
-    ErrorBox::guard([this] { qENFDEGER->post(cxGrid1->currentIndex().row()); }, this);
+    m_sql = sql;
+    qENFDEGER->close();
+    HostQuery q(connection, sql);
+    q.exec();
+    for (const QString &f : kFields)
+        if (q.record().indexOf(f) < 0)
+            throw AppError(QStringLiteral("qENFDEGER: Field '%1' not found").arg(f));
+    loadStore(*qENFDEGER, q);
+    if (!qENFDEGER->isOpen())
+        qENFDEGER->open();
+    if (!qENFDEGER->isEmpty())
+        qENFDEGER->first();
+}
+
+void TEnfDegerForm1::setWriteTarget(HostConnection *connection, const QString &master)
+{
+    m_target = connection;
+    m_master = master;
+}
+
+QString TEnfDegerForm1::table() const
+{
+    return HostConnection::qualified(m_master, QStringLiteral("VEXU_ENFDEGER"));
+}
+
+void TEnfDegerForm1::writeRow()
+{
+    if (!m_target)
+        throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
+    const QVariant id = qENFDEGER->value(QStringLiteral("Id"));
+    const QVariant yil = qENFDEGER->value(QStringLiteral("YIL"));
+    const QVariant ay = qENFDEGER->value(QStringLiteral("AY"));
+    QVariant deger = qENFDEGER->value(QStringLiteral("DEGER"));
+    if (id.isNull()) {
+        if (deger.isNull())
+            deger = 0.0; // the column's default
+        HostQuery(*m_target, QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (YIL, AY, DEGER) VALUES (:pYIL, :pAY, :pDEGER)"))
+            .bind(QStringLiteral("pYIL"), yil)
+            .bind(QStringLiteral("pAY"), ay)
+            .bind(QStringLiteral("pDEGER"), deger)
+            .exec();
+        HostQuery last(*m_target, HostSql::lastIdentity(m_target->engine()));
+        last.exec();
+        if (last.next())
+            qENFDEGER->setValue(QStringLiteral("Id"), last.value(QStringLiteral("Id")));
+        qENFDEGER->setValue(QStringLiteral("DEGER"), deger);
+    } else {
+        HostQuery(*m_target, QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET YIL=:pYIL, AY=:pAY, DEGER=:pDEGER WHERE Id=:pId"))
+            .bind(QStringLiteral("pYIL"), yil)
+            .bind(QStringLiteral("pAY"), ay)
+            .bind(QStringLiteral("pDEGER"), deger)
+            .bind(QStringLiteral("pId"), id)
+            .exec();
+    }
+}
+
+void TEnfDegerForm1::deleteCurrent()
+{
+    if (qENFDEGER->isEmpty())
+        return;
+    const QVariant id = qENFDEGER->value(QStringLiteral("Id"));
+    if (qENFDEGER->state() != RowStore::State::Insert && !id.isNull()) {
+        if (!m_target)
+            throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
+        HostQuery(*m_target, QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Id=:pId"))
+            .bind(QStringLiteral("pId"), id)
+            .exec();
+    }
+    qENFDEGER->remove();
 }
 
 void TEnfDegerForm1::Button1Click()
 {
-    const QString question = QStringLiteral("Enflasyon Değer Tablosu... \rİşlemi başlatılacak! ");
-    if (!Program::ask(question, QStringLiteral("Dikkat"), Program::Icon::None, this))
+    if (!Program::ask(QStringLiteral("Enflasyon Değer Tablosu... \rİşlemi başlatılacak! "), QStringLiteral("Dikkat"),
+                      Program::Icon::None, this))
         return;
     HostConnection &db = Login1->ADOConnection1;
     const QString master = Login1->cxTextEdit1->text();
@@ -359,7 +219,7 @@ void TEnfDegerForm1::Button1Click()
         db.use(master);
         db.execute(HostSql::createIndexTable(db.engine()));
         TLogin1::runIndexScript(db);
-        qENFDEGER->open(db, QStringLiteral("SELECT * FROM [VEXU_ENFDEGER] ORDER BY Id Desc"));
+        openIndex(db, QStringLiteral("SELECT * FROM [VEXU_ENFDEGER] ORDER BY Id Desc"));
     }
     db.use(Login1->companyDatabase());
 }

@@ -349,8 +349,8 @@ void TMenuler1::saveLog()
 void TMenuler1::indexListing()
 {
     const QString master = Login1->cxTextEdit1->text();
-    EnfDegerForm1->qENFDEGER->setTarget(&Login1->ADOConnection1, master);
-    EnfDegerForm1->qENFDEGER->open(Login1->ADOConnection1,
+    EnfDegerForm1->setWriteTarget(&Login1->ADOConnection1, master);
+    EnfDegerForm1->openIndex(Login1->ADOConnection1,
                                    QStringLiteral("SELECT * FROM ")
                                        + HostConnection::qualified(master, QStringLiteral("VEXU_ENFDEGER"))
                                        + QStringLiteral(" ORDER BY Id DESC"));
