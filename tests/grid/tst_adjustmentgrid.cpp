@@ -138,6 +138,17 @@ private Q_SLOTS:
         QCOMPARE(m_rows->recordCount(), 1);
     }
 
+    void sideAndFlagCells()
+    {
+        typeInto(BA, QStringLiteral("XYZ")); // the combo takes typed text, cut to the field's two characters
+        QCOMPARE(m_rows->text(BA), QStringLiteral("XY"));
+        m_view->setCurrentIndex(m_view->model()->index(0, m_grid->columnOf(Sec)));
+        QTest::keyClick(m_view, Qt::Key_Space);
+        QCOMPARE(m_rows->value(Sec).toBool(), true);
+        QTest::keyClick(m_view, Qt::Key_Space);
+        QCOMPARE(m_rows->value(Sec).toBool(), false);
+    }
+
 private:
     void typeInto(const QString &field, const QString &text)
     {

@@ -81,6 +81,10 @@ GridTableView::GridTableView(QWidget *parent) : QTableView(parent)
     setTabKeyNavigation(true);
     setAlternatingRowColors(false);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 0.9); // captions fit the design's narrow columns
+    horizontalHeader()->setFont(headerFont);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setMinimumSectionSize(16); // the side column is narrow by design

@@ -12,6 +12,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QApplication>
 #include <QToolButton>
 
 using namespace AdjustmentRows;
@@ -292,4 +295,53 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
 void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
+}
+
+bool GridDelegate::isFlag(const QModelIndex &index) const
+{
+    return m_model.store().fields().at(m_model.fieldOf(index.column())).type == FieldType::Boolean;
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!isFlag(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem panel = option;
+    initStyleOption(&panel, index);
+    panel.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    panel.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, widget);
+
+    QStyleOptionViewItem check = option;
+    check.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QSize box(style->pixelMetric(QStyle::PM_IndicatorWidth, &check, widget),
+                    style->pixelMetric(QStyle::PM_IndicatorHeight, &check, widget));
+    check.rect = QRect(option.rect.center() - QPoint(box.width() / 2, box.height() / 2), box);
+    check.state &= ~QStyle::State_HasFocus;
+    check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+}
+
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
+{
+    if (!isFlag(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    bool toggle = false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        toggle = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint());
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        return true; // no second toggle
+    } else if (event->type() == QEvent::KeyPress) {
+        toggle = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
+    }
+    if (!toggle)
+        return false;
+    const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }

@@ -48,6 +48,10 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Flags are drawn as a centred check box and toggled by a click anywhere in the cell or Space.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
     // The text an editor opens with for a value.
     QString editText(const QString &field, const QVariant &value) const;
@@ -61,6 +65,7 @@ Q_SIGNALS:
 
 private:
     QString fieldOf(const QModelIndex &index) const;
+    bool isFlag(const QModelIndex &index) const;
 
     RowStoreModel &m_model;
 };

@@ -138,6 +138,9 @@ QLineEdit *THesapKartForm::addEdit(const QString &name, int maxLength, bool read
     edit->setReadOnly(readOnly);
     if (readOnly) {
         edit->setFocusPolicy(Qt::NoFocus);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
     } else {
         QFont font(QStringLiteral("Tahoma"));
         font.setPixelSize(13);

@@ -125,33 +125,27 @@ TMUHHESList::TMUHHESList(HostConnection &connection, QWidget *parent) : QDialog(
     for (int c = 2; c < 5; ++c)
         m_view->setColumnWidth(c, 110);
 
-    // The filter row above the list.
-    auto *filterRow = new QWidget(this);
-    auto *filterLayout = new QHBoxLayout(filterRow);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    filterLayout->setSpacing(1);
+    // The filter row above the list, one "Ara.." edit over each column.
+    m_filterRow = new QWidget(this);
+    m_filterRow->setFixedHeight(m_view->fontMetrics().height() + 10);
     for (int c = 0; c < 5; ++c) {
-        auto *edit = new QLineEdit(filterRow);
+        auto *edit = new QLineEdit(m_filterRow);
         edit->setObjectName(QStringLiteral("filterRow%1").arg(c));
         edit->setPlaceholderText(QStringLiteral("Ara.."));
-        filterLayout->addWidget(edit, c == 1 ? 1 : 0);
         m_columnFilters.append(edit);
         connect(edit, &QLineEdit::textChanged, this, [this, c](const QString &text) {
             static_cast<ColumnFilter *>(m_filter)->setFilter(c, text);
         });
     }
-    auto alignFilters = [this] {
-        for (int c = 0; c < m_columnFilters.size(); ++c)
-            m_columnFilters.at(c)->setFixedWidth(qMax(20, m_view->columnWidth(c) - (c == 0 ? 0 : 1)));
-    };
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, alignFilters);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignFilters(); });
+    connect(m_view->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { alignFilters(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(menu);
     layout->addWidget(bar);
-    layout->addWidget(filterRow);
+    layout->addWidget(m_filterRow);
     layout->addWidget(m_view, 1);
 
     connect(m_code, &QLineEdit::editingFinished, this, [this] {
@@ -212,9 +206,25 @@ void TMUHHESList::followView()
         ErrorBox::guard([this, &current] { m_rows.moveTo(current.row()); }, this);
 }
 
+void TMUHHESList::alignFilters()
+{
+    const QHeaderView *header = m_view->horizontalHeader();
+    const int left = m_view->viewport()->mapTo(this, QPoint(0, 0)).x() - m_filterRow->mapTo(this, QPoint(0, 0)).x();
+    for (int c = 0; c < m_columnFilters.size(); ++c)
+        m_columnFilters.at(c)->setGeometry(left + header->sectionViewportPosition(c), 1, header->sectionSize(c),
+                                           m_filterRow->height() - 2);
+}
+
+void TMUHHESList::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    alignFilters();
+}
+
 void TMUHHESList::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    alignFilters();
     ErrorBox::guard([this] { cxBarEditKODChange(); }, this);
     m_view->setFocus();
 }

@@ -34,11 +34,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void runQuery(int by, const QString &prefix);
     void followView();
+    void alignFilters();
 
     HostConnection &m_connection;
     RowStore m_rows{QStringLiteral("qHESKOD")};
@@ -47,6 +49,7 @@ private:
     QTableView *m_view;
     QLineEdit *m_code;
     QLineEdit *m_name;
+    QWidget *m_filterRow;
     QList<QLineEdit *> m_columnFilters;
     QString m_confirmedCode;
     QString m_confirmedName;
