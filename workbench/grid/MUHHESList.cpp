@@ -175,7 +175,7 @@ void TMUHHESList::setCodeFilter(const QString &text)
     m_code->setText(text);
     if (text != m_confirmedCode) {
         m_confirmedCode = text;
-        ErrorBox::guard([this] { cxBarEditKODChange(); }, this);
+        cxBarEditKODChange();
     }
 }
 

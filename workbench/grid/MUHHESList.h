@@ -23,7 +23,8 @@ public:
 
     RowStore &qHESKOD() { return m_rows; }
 
-    // The code filter dxBarKOD; a text other than the confirmed one reruns the code query.
+    // The code filter dxBarKOD; a text other than the confirmed one reruns the
+    // code query (throws AppError when it fails; the caller's handler shows it).
     void setCodeFilter(const QString &text);
     QString codeFilter() const;
 
