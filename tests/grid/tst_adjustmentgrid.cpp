@@ -138,6 +138,39 @@ private Q_SLOTS:
         QCOMPARE(m_rows->recordCount(), 1);
     }
 
+    void adjustmentAccountAndAmountCells()
+    {
+        m_env->answer = false;
+        typeInto(EDHESKOD, QStringLiteral("770"));
+        QCOMPARE(m_env->questions.size(), 1);
+        QCOMPARE(m_rows->text(EDHESKOD), QStringLiteral("770"));
+        QCOMPARE(m_env->adjustmentCode, QStringLiteral("770"));
+        typeInto(TUTAR, QStringLiteral("1.250,5"));
+        QCOMPARE(m_rows->value(TUTAR).toDouble(), 1250.5);
+        QCOMPARE(m_rows->text(EDHESKOD), QStringLiteral("698"));
+        QCOMPARE(m_rows->value(AKTUTAR).toDouble(), -1250.5);
+        // A dot typed as a decimal point is no thousands separator: refused, not read as 12505.
+        typeInto(TUTAR, QStringLiteral("1250.5"));
+        QCOMPARE(m_errors, QStringList{QStringLiteral("'1250.5' is not a valid floating point value")});
+        QCOMPARE(m_rows->value(TUTAR).toDouble(), 1250.5);
+    }
+
+    void ellipsisOpensTheList()
+    {
+        // The list shows what its filter last listed; the user keeps its first row.
+        AccountQuery::run(m_host->connection, m_env->accounts, AccountQuery::By::Code, QStringLiteral("10"));
+        const QModelIndex cell = m_view->model()->index(0, m_grid->columnOf(HESKOD));
+        m_view->setCurrentIndex(cell);
+        m_view->edit(cell);
+        auto *button = m_view->findChild<QToolButton *>(QStringLiteral("ellipsisButton"));
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(m_env->listShown, 1);
+        QCOMPARE(m_rows->text(HESKOD), QStringLiteral("100"));
+        QCOMPARE(m_rows->value(TUTAR).toDouble(), 4000.0);
+        QVERIFY(!m_view->indexWidget(m_view->currentIndex()) && QApplication::focusWidget() == m_view);
+    }
+
     void sideAndFlagCells()
     {
         typeInto(BA, QStringLiteral("XYZ")); // the combo takes typed text, cut to the field's two characters

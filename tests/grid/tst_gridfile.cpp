@@ -1,5 +1,6 @@
 #include "AdjustmentRows.h"
 #include "AppError.h"
+#include "CellEditors.h"
 #include "Formats.h"
 #include "GridFile.h"
 
@@ -167,6 +168,35 @@ private Q_SLOTS:
         QCOMPARE(m_store->value(TUTAR).toDouble(), 12.5);
         QCOMPARE(m_store->value(KATSAYI).toDouble(), 0.95);
         Formats::setLocaleForTesting(QLocale::c());
+    }
+
+    // The coefficient's calculator editor (kept here with the other text conversions).
+    void calculator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << "1,5" << true << 1.5;
+        QTest::newRow("division") << "1200,5 / 1000,25" << true << 1200.5 / 1000.25;
+        QTest::newRow("precedence and parentheses") << "(2+3)*4-1" << true << 19.0;
+        QTest::newRow("unary minus") << "-2*-3" << true << 6.0;
+        QTest::newRow("grouped thousands") << "1.250,5*2" << true << 2501.0;
+        QTest::newRow("dot as decimal point") << "1250.5" << false << 0.0;
+        QTest::newRow("division by zero") << "1/0" << false << 0.0;
+        QTest::newRow("dangling operator") << "2+" << false << 0.0;
+        QTest::newRow("unclosed parenthesis") << "(2+3" << false << 0.0;
+        QTest::newRow("letters") << "12a" << false << 0.0;
+    }
+
+    void calculator()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double result = 0;
+        QCOMPARE(evaluateExpression(text, &result), ok);
+        if (ok)
+            QCOMPARE(result, value);
     }
 
     void fileWithoutLinesChangesNothing()

@@ -144,12 +144,28 @@ private:
         skipBlanks();
         const qsizetype start = m_pos;
         const QChar separator = Formats::decimalSeparator();
-        while (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == separator))
+        const QChar group = Formats::thousandsSeparator();
+        while (m_pos < m_text.size()
+               && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == separator || m_text.at(m_pos) == group))
             ++m_pos;
         if (m_pos == start)
             return false;
+        const QString token = m_text.mid(start, m_pos - start);
+        // Thousands separators only where they belong: "1.250,5" yes, "1250.5" no.
+        const QString whole = token.section(separator, 0, 0);
+        if (whole.contains(group)) {
+            const QStringList groups = whole.split(group);
+            if (groups.first().isEmpty() || groups.first().size() > 3)
+                return false;
+            for (qsizetype i = 1; i < groups.size(); ++i) {
+                if (groups.at(i).size() != 3)
+                    return false;
+            }
+        }
+        if (token.section(separator, 1).contains(group))
+            return false;
         bool ok = false;
-        *value = Formats::parseNumber(m_text.mid(start, m_pos - start), &ok);
+        *value = Formats::parseNumber(token, &ok);
         return ok;
     }
 
@@ -189,6 +205,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         auto *editor = new ButtonLineEdit(QStringLiteral("…"), parent);
         editor->lineEdit()->setMaxLength(def.size);
         editor->button()->setToolTip(QStringLiteral("Hesap Listesi"));
+        editor->button()->setObjectName(QStringLiteral("ellipsisButton"));
         const QPersistentModelIndex at(index);
         connect(editor, &ButtonLineEdit::buttonClicked, this, [this, editor, at] { Q_EMIT ellipsisClicked(editor, at); });
         return editor;
