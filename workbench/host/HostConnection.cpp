@@ -138,12 +138,17 @@ QString HostConnection::serverMessage(const QString &driverText) const
     if (m_engine != Engine::Embedded)
         return driverText;
     QRegularExpressionMatch m;
+    auto bare = [](QString name) {
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        return name;
+    };
     if ((m = noTable.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid object name '%1'.").arg(m.captured(1));
+        return QStringLiteral("Invalid object name '%1'.").arg(bare(m.captured(1)));
     if ((m = noColumn.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid column name '%1'.").arg(m.captured(1));
+        return QStringLiteral("Invalid column name '%1'.").arg(bare(m.captured(1)));
     if ((m = exists.match(driverText)).hasMatch())
-        return QStringLiteral("There is already an object named '%1' in the database.").arg(m.captured(1));
+        return QStringLiteral("There is already an object named '%1' in the database.").arg(bare(m.captured(1)));
     return driverText;
 }
 

@@ -51,3 +51,14 @@ QVariant zeroDateTime(HostConnection::Engine engine)
 }
 
 } // namespace HostSql
+
+namespace HostSql {
+
+QString lastIdentity(HostConnection::Engine engine)
+{
+    if (engine == HostConnection::Engine::SqlServer)
+        return QStringLiteral("SELECT CAST(@@IDENTITY AS INT) AS Id");
+    return QStringLiteral("SELECT last_insert_rowid() AS Id");
+}
+
+} // namespace HostSql

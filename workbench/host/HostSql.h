@@ -27,3 +27,8 @@ QString stepDocumentNumber(HostConnection::Engine engine);
 QVariant zeroDateTime(HostConnection::Engine engine);
 
 } // namespace HostSql
+
+namespace HostSql {
+// The identity value of the row just inserted on this connection, as column "Id".
+QString lastIdentity(HostConnection::Engine engine);
+} // namespace HostSql

@@ -1,0 +1,102 @@
+#include "AppError.h"
+#include "Fr3File.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace Report;
+
+class TestFr3File : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsOlderFiles();
+    void savedTemplateLoadsUnchanged_data();
+    void savedTemplateLoadsUnchanged();
+    void missingFileIsAnEmptyReport();
+    void brokenFileIsAnError_data();
+    void brokenFileIsAnError();
+};
+
+static QString dataFile(const char *name)
+{
+    return QStringLiteral(KORVEN_SOURCE_DIR "/tests/report/data/") + QLatin1String(name);
+}
+
+void TestFr3File::readsOlderFiles()
+{
+    bool found = false;
+    const Template t = Fr3File::load(dataFile("legacy.fr3"), &found);
+    QVERIFY(found);
+    QCOMPARE(t.datasets.size(), 1);
+    QCOMPARE(t.datasets.at(0).dataSetName, QStringLiteral("frxDBDataset1"));
+    QCOMPARE(t.pages.size(), 1);
+    const Band &band = t.pages.at(0).bands.at(0);
+    QCOMPARE(band.type, BandType::MasterData);
+    QCOMPARE(band.height, 22.67718); // decimal comma
+    QCOMPARE(band.objects.size(), 2);
+    const ReportObject &memo = band.objects.at(0);
+    QCOMPARE(memo.text, QStringLiteral("[frxDBDataset1.\"HESKOD\"]\r\nsatır 2"));
+    QCOMPARE(memo.font.color, QColor(0, 0, 128));
+    QCOMPARE(memo.font.style, FontBold | FontItalic);
+    QCOMPARE(memo.frame.width, 1.5);
+    QCOMPARE(memo.frame.style, LineStyle::Dot);
+    QCOMPARE(memo.hAlign, HAlign::Right);
+    QCOMPARE(band.objects.at(1).kind, ObjectKind::Other);
+    QCOMPARE(t.children.size(), 1); // the data page, kept as read
+}
+
+void TestFr3File::savedTemplateLoadsUnchanged_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("older file") << dataFile("legacy.fr3");
+    QTest::newRow("features") << dataFile("features.fr3");
+    QTest::newRow("voucher list") << QStringLiteral(KORVEN_SOURCE_DIR "/deploy/FISFORM.fr3");
+    QTest::newRow("balance sheet") << QStringLiteral(KORVEN_SOURCE_DIR "/deploy/BILANCO.fr3");
+}
+
+void TestFr3File::savedTemplateLoadsUnchanged()
+{
+    QFETCH(QString, path);
+    const Template original = Fr3File::load(path);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.fr3"));
+    Fr3File::save(original, copy);
+    const Template reloaded = Fr3File::load(copy);
+    QVERIFY(reloaded == original);
+    QCOMPARE(Fr3File::toXml(reloaded), Fr3File::toXml(original));
+
+    QXmlStreamReader xml(Fr3File::toXml(original));
+    while (!xml.atEnd())
+        xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+}
+
+void TestFr3File::missingFileIsAnEmptyReport()
+{
+    QTemporaryDir dir;
+    bool found = true;
+    const Template t = Fr3File::load(dir.filePath(QStringLiteral("FISFORM.fr3")), &found);
+    QVERIFY(!found);
+    QVERIFY(t.isEmpty());
+    QVERIFY(t.datasets.isEmpty());
+}
+
+void TestFr3File::brokenFileIsAnError_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not xml") << QByteArray("PK\x03\x04 binary");
+    QTest::newRow("cut short") << QByteArray("<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"P\">");
+    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><Workbook/>");
+}
+
+void TestFr3File::brokenFileIsAnError()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY_THROWS_EXCEPTION(AppError, Fr3File::parse(content));
+}
+
+QTEST_GUILESS_MAIN(TestFr3File)
+#include "tst_fr3file.moc"

@@ -1,0 +1,183 @@
+#include "AppError.h"
+#include "Formats.h"
+#include "Fr3File.h"
+#include "ReportEngine.h"
+#include "SampleData.h"
+#include "ValueFormat.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace Report;
+
+// Templates rendered over sample data to the text form of their pages and
+// compared with reference files. KORVEN_UPDATE_GOLDEN=1 rewrites them.
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void preparedPagesMatchReference_data();
+    void preparedPagesMatchReference();
+    void templateThatCannotBePrepared_data();
+    void templateThatCannotBePrepared();
+    void emptyTemplateHasNoPage();
+    void numberFormats_data();
+    void numberFormats();
+    void dateFormats_data();
+    void dateFormats();
+};
+
+static QString sourcePath(const QString &relative)
+{
+    return QStringLiteral(KORVEN_SOURCE_DIR "/") + relative;
+}
+
+void TestReportEngine::initTestCase()
+{
+    Formats::setLocaleForTesting(QLocale(QLocale::Turkish, QLocale::Turkey));
+}
+
+void TestReportEngine::preparedPagesMatchReference_data()
+{
+    QTest::addColumn<QString>("templatePath");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("voucher list, two pages") << "deploy/FISFORM.fr3" << 40 << "fisform-40.txt";
+    QTest::newRow("voucher list, empty grid") << "deploy/FISFORM.fr3" << 0 << "fisform-0.txt";
+    QTest::newRow("balance sheet") << "deploy/BILANCO.fr3" << 0 << "bilanco.txt";
+    QTest::newRow("expressions, aggregates, page breaks") << "tests/report/data/features.fr3" << 9 << "features-9.txt";
+}
+
+void TestReportEngine::preparedPagesMatchReference()
+{
+    QFETCH(QString, templatePath);
+    QFETCH(int, rows);
+    QFETCH(QString, reference);
+    const Template t = Fr3File::load(sourcePath(templatePath));
+    SampleData::Set data(rows);
+    Engine engine(t, data.all());
+    engine.setStartTime(QDateTime(QDate(2024, 1, 31), QTime(14, 5, 0)));
+    const QString actual = engine.prepare().toText();
+
+    const QString refPath = sourcePath(QStringLiteral("tests/report/golden/") + reference);
+    QFile file(refPath);
+    if (qEnvironmentVariableIsSet("KORVEN_UPDATE_GOLDEN")) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(actual.toUtf8());
+        return;
+    }
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("missing reference ") + refPath));
+    const QStringList expected = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = actual.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < qMin(expected.size(), got.size()); ++i)
+        QCOMPARE(got.at(i), expected.at(i));
+    QCOMPARE(got.size(), expected.size());
+}
+
+static QByteArray wrap(const QByteArray &rootAttrs, const QByteArray &pageBody, const QByteArray &datasets = {})
+{
+    return "<?xml version=\"1.0\"?><TfrxReport " + rootAttrs + ">" + datasets
+           + "<TfrxReportPage Name=\"Page1\">" + pageBody + "</TfrxReportPage></TfrxReport>";
+}
+
+void TestReportEngine::templateThatCannotBePrepared_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("message");
+    const QByteArray noScript = "ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\"";
+    QTest::newRow("dataset list names another dataset")
+        << wrap(noScript, "", "<Datasets><item DataSetName=\"frxDBStok\"/></Datasets>") << "\"frxDBStok\"";
+    QTest::newRow("data band over another dataset")
+        << wrap(noScript, "<TfrxMasterData Name=\"M\" Height=\"20\" DataSetName=\"Musteri\"/>") << "\"Musteri\"";
+    QTest::newRow("memo reads another dataset")
+        << wrap(noScript, "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Text=\"[Musteri.&#34;AD&#34;]\"/></TfrxPageHeader>")
+        << "\"Musteri\"";
+    QTest::newRow("unknown field")
+        << wrap(noScript, "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Text=\"[frxDBUNVAN.&#34;VERGINO&#34;]\"/></TfrxPageHeader>")
+        << "\"VERGINO\"";
+    QTest::newRow("script") << wrap("ScriptText.Text=\"begin&#13;&#10;  ShowMessage('x');&#13;&#10;end.\"", "")
+                            << "betiği";
+    QTest::newRow("event handler")
+        << wrap(noScript, "<TfrxPageHeader Name=\"H\" Height=\"20\" OnBeforePrint=\"HOnBeforePrint\"/>") << "OnBeforePrint";
+    QTest::newRow("unknown function")
+        << wrap(noScript, "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Text=\"[Firma('A')]\"/></TfrxPageHeader>")
+        << "\"Firma\"";
+    QTest::newRow("group band")
+        << wrap(noScript, "<TfrxGroupHeader Name=\"G\" Height=\"20\" Condition=\"x\"/>") << "Group Header";
+}
+
+void TestReportEngine::templateThatCannotBePrepared()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, message);
+    const Template t = Fr3File::parse(xml);
+    SampleData::Set data(3);
+    Engine engine(t, data.all());
+    try {
+        engine.prepare();
+        QFAIL("prepared");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY(e.message().startsWith(QStringLiteral("Rapor hazırlanamadı")));
+    }
+}
+
+void TestReportEngine::emptyTemplateHasNoPage()
+{
+    const Template empty;
+    SampleData::Set data(3);
+    QCOMPARE(Engine(empty, data.all()).prepare().pages.size(), 0);
+}
+
+void TestReportEngine::numberFormats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("%2.2n groups") << "%2.2n" << 1234567.891 << "1.234.567,89";
+    QTest::newRow("%2.2n negative") << "%2.2n" << -1234.5 << "-1.234,50";
+    QTest::newRow("%2.2n rounds to zero") << "%2.2n" << -0.001 << "0,00";
+    QTest::newRow("%2.2f no groups") << "%2.2f" << 1234.5 << "1234,50";
+    QTest::newRow("%d") << "%d" << 41.6 << "42";
+    QTest::newRow("%2,2n comma precision") << "%2,2n" << 12.345 << "12,35";
+    QTest::newRow("mask grouped") << "#,##0.00" << 1234.5 << "1.234,50";
+    QTest::newRow("mask coefficient") << "#.00000" << 1.234567 << "1,23457";
+    QTest::newRow("mask coefficient below one") << "#.00000" << 0.5 << ",50000";
+    QTest::newRow("mask optional decimals") << "0.##" << 2.5 << "2,5";
+    QTest::newRow("mask negative section") << "0.00;(0.00)" << -3.0 << "(3,00)";
+    QTest::newRow("mask zero section") << "0.00;-0.00;'yok'" << 0.0 << "yok";
+    QTest::newRow("mask literal suffix") << "#,##0 'TL'" << 1500.0 << "1.500 TL";
+}
+
+void TestReportEngine::numberFormats()
+{
+    QFETCH(QString, format);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    const DisplayFormat f{DisplayFormat::Numeric, format, QString()};
+    QCOMPARE(ValueFormat::format(value, f), expected);
+}
+
+void TestReportEngine::dateFormats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("day month year") << "dd.mm.yyyy" << "05.03.2024";
+    QTest::newRow("minutes after hours") << "hh:mm" << "09:07";
+    QTest::newRow("nn minutes") << "d/m/yy h:nn:ss" << "5.3.24 9:07:02";
+    QTest::newRow("month name") << "d mmmm yyyy" << "5 Mart 2024";
+    QTest::newRow("quoted") << "yyyy 'yılı'" << "2024 yılı";
+}
+
+void TestReportEngine::dateFormats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    const DisplayFormat f{DisplayFormat::DateTime, format, QString()};
+    QCOMPARE(ValueFormat::format(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)), f), expected);
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"

@@ -1,0 +1,262 @@
+#include "PreparedReport.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTextStream>
+
+#include <memory>
+
+namespace Report {
+namespace {
+
+QString num(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+const char *kindName(ObjectKind k)
+{
+    switch (k) {
+    case ObjectKind::Memo:
+    case ObjectKind::SysMemo: return "memo";
+    case ObjectKind::Line: return "line";
+    case ObjectKind::Shape: return "shape";
+    case ObjectKind::Other: return "other";
+    }
+    return "?";
+}
+
+QPen framePen(const Frame &frame)
+{
+    QPen pen(frame.color, frame.width);
+    pen.setCapStyle(Qt::FlatCap);
+    switch (frame.style) {
+    case LineStyle::Dash: pen.setStyle(Qt::DashLine); break;
+    case LineStyle::Dot: pen.setStyle(Qt::DotLine); break;
+    case LineStyle::DashDot: pen.setStyle(Qt::DashDotLine); break;
+    case LineStyle::DashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    default: break;
+    }
+    return pen;
+}
+
+void drawLine(QPainter &p, const Frame &frame, QPointF a, QPointF b)
+{
+    if (frame.style != LineStyle::Double) {
+        p.setPen(framePen(frame));
+        p.drawLine(a, b);
+        return;
+    }
+    // A double line: two thin lines a pen width apart on either side.
+    Frame thin = frame;
+    thin.style = LineStyle::Solid;
+    p.setPen(framePen(thin));
+    const QPointF d = b - a;
+    const double len = std::hypot(d.x(), d.y());
+    if (len == 0)
+        return;
+    const QPointF n(-d.y() / len * frame.width, d.x() / len * frame.width);
+    p.drawLine(a - n, b - n);
+    p.drawLine(a + n, b + n);
+}
+
+void drawFrame(QPainter &p, const PreparedObject &o)
+{
+    const QRectF r = o.rect;
+    if (o.frame.typ & FrameTop)
+        drawLine(p, o.frame, r.topLeft(), r.topRight());
+    if (o.frame.typ & FrameBottom)
+        drawLine(p, o.frame, r.bottomLeft(), r.bottomRight());
+    if (o.frame.typ & FrameLeft)
+        drawLine(p, o.frame, r.topLeft(), r.bottomLeft());
+    if (o.frame.typ & FrameRight)
+        drawLine(p, o.frame, r.topRight(), r.bottomRight());
+}
+
+void paintMemo(QPainter &p, const PreparedObject &o)
+{
+    if (o.fill.isValid())
+        p.fillRect(o.rect, o.fill);
+    if (!o.text.isEmpty()) {
+        const QRectF inner = o.rect.adjusted(MemoGapX, MemoGapY, -MemoGapX, -MemoGapY);
+        p.save();
+        p.setClipRect(o.rect.adjusted(-1, -1, 1, 1));
+        drawMemoText(p, inner, o.text, o.font, o.hAlign, o.vAlign, o.wordWrap);
+        p.restore();
+    }
+    drawFrame(p, o);
+}
+
+void paintShape(QPainter &p, const PreparedObject &o)
+{
+    QPen pen = framePen(o.frame);
+    p.setPen(pen);
+    p.setBrush(o.fill.isValid() ? QBrush(o.fill) : Qt::NoBrush);
+    const QRectF r = o.rect;
+    switch (o.shape) {
+    case ShapeKind::Rectangle: p.drawRect(r); break;
+    case ShapeKind::RoundRectangle: p.drawRoundedRect(r, 6, 6); break;
+    case ShapeKind::Ellipse: p.drawEllipse(r); break;
+    case ShapeKind::Triangle: {
+        const QPointF pts[3] = {QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()};
+        p.drawPolygon(pts, 3);
+        break;
+    }
+    case ShapeKind::Diamond: {
+        const QPointF pts[4] = {QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
+                                QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())};
+        p.drawPolygon(pts, 4);
+        break;
+    }
+    case ShapeKind::Diagonal1: p.drawLine(r.bottomLeft(), r.topRight()); break;
+    case ShapeKind::Diagonal2: p.drawLine(r.topLeft(), r.bottomRight()); break;
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+struct LaidLine
+{
+    std::shared_ptr<QTextLayout> layout;
+    QTextLine line;
+};
+
+QList<LaidLine> layoutLines(const QString &text, const QFont &font, double width, HAlign h, bool wordWrap)
+{
+    QList<LaidLine> out;
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(h == HAlign::Right    ? Qt::AlignRight
+                        : h == HAlign::Center ? Qt::AlignHCenter
+                        : h == HAlign::Block  ? Qt::AlignJustify
+                                              : Qt::AlignLeft);
+    for (const QString &paragraph : plain.split(QLatin1Char('\n'))) {
+        auto layout = std::make_shared<QTextLayout>(paragraph, font);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1.0, width));
+            out.append({layout, line});
+        }
+        layout->endLayout();
+    }
+    return out;
+}
+
+} // namespace
+
+double lineHeight(const FontSpec &font)
+{
+    return font.pixelSize() * 1.15;
+}
+
+int lineCount(const QString &text, const FontSpec &font, double width, bool wordWrap)
+{
+    return int(layoutLines(text, qtFont(font), width, HAlign::Left, wordWrap).size());
+}
+
+void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const FontSpec &font, HAlign h,
+                  VAlign v, bool wordWrap)
+{
+    const QFont qfont = qtFont(font);
+    const QList<LaidLine> lines = layoutLines(text, qfont, rect.width(), h, wordWrap);
+    const double lh = lineHeight(font);
+    const double total = lh * double(lines.size());
+    double y = rect.top();
+    if (v == VAlign::Center)
+        y += (rect.height() - total) / 2;
+    else if (v == VAlign::Bottom)
+        y += rect.height() - total;
+    painter.setPen(font.color);
+    painter.setFont(qfont);
+    for (const LaidLine &l : lines) {
+        // Centre the font's own line box in our line height.
+        const double top = y + (lh - l.line.height()) / 2;
+        l.line.draw(&painter, QPointF(rect.left(), top - l.line.y()));
+        y += lh;
+    }
+}
+
+QFont qtFont(const FontSpec &spec)
+{
+    QFont f(spec.name);
+    f.setPixelSize(qMax(1, qRound(spec.pixelSize())));
+    f.setBold(spec.style & FontBold);
+    f.setItalic(spec.style & FontItalic);
+    f.setUnderline(spec.style & FontUnderline);
+    f.setStrikeOut(spec.style & FontStrikeOut);
+    // Layout is measured once and printed on devices of any resolution.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+int textFlags(HAlign h, VAlign v, bool wordWrap)
+{
+    int flags = 0;
+    switch (h) {
+    case HAlign::Left: flags |= Qt::AlignLeft; break;
+    case HAlign::Right: flags |= Qt::AlignRight; break;
+    case HAlign::Center: flags |= Qt::AlignHCenter; break;
+    case HAlign::Block: flags |= Qt::AlignJustify; break;
+    }
+    switch (v) {
+    case VAlign::Top: flags |= Qt::AlignTop; break;
+    case VAlign::Bottom: flags |= Qt::AlignBottom; break;
+    case VAlign::Center: flags |= Qt::AlignVCenter; break;
+    }
+    if (wordWrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+void paintPage(QPainter &painter, const PreparedPage &page)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PreparedObject &o : page.objects) {
+        switch (o.kind) {
+        case ObjectKind::Memo:
+        case ObjectKind::SysMemo: paintMemo(painter, o); break;
+        case ObjectKind::Line: {
+            const QRectF r = o.rect;
+            const QPointF end = o.diagonal ? r.bottomRight()
+                                           : (r.width() == 0 ? QPointF(r.left(), r.bottom()) : QPointF(r.right(), r.top()));
+            drawLine(painter, o.frame, r.topLeft(), end);
+            break;
+        }
+        case ObjectKind::Shape: paintShape(painter, o); break;
+        case ObjectKind::Other: break;
+        }
+    }
+    painter.restore();
+}
+
+QString PreparedReport::toText() const
+{
+    QString out;
+    QTextStream s(&out);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const PreparedPage &p = pages.at(i);
+        s << "page " << (i + 1) << ' ' << num(p.widthMm) << 'x' << num(p.heightMm) << "mm\n";
+        for (const PreparedObject &o : p.objects) {
+            s << "  " << kindName(o.kind) << ' ' << o.name << " @" << num(o.rect.x()) << ',' << num(o.rect.y()) << ' '
+              << num(o.rect.width()) << 'x' << num(o.rect.height());
+            if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
+                QString text = o.text;
+                text.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+                s << " \"" << text << '"';
+            }
+            s << '\n';
+        }
+    }
+    return out;
+}
+
+} // namespace Report
