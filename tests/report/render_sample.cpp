@@ -2,6 +2,7 @@
 #include "Fr3File.h"
 #include "ReportEngine.h"
 #include "ReportExport.h"
+#include "ReportDesigner.h"
 #include "ReportPreview.h"
 #include "SampleData.h"
 
@@ -34,7 +35,14 @@ int main(int argc, char **argv)
             Report::Export::toXls(prepared, out);
         else if (out.endsWith(QLatin1String(".xml")))
             Report::Export::toXmlSpreadsheet(prepared, out);
-        else if (out.endsWith(QLatin1String(".png"))) {
+        else if (out.endsWith(QLatin1String("-design.png"))) {
+            Report::ReportDesigner designer(t, QString::fromLocal8Bit(argv[1]), data.all());
+            designer.resize(1400, 900);
+            designer.show();
+            designer.select(2, 4);
+            QApplication::processEvents();
+            designer.grab().save(out);
+        } else if (out.endsWith(QLatin1String(".png"))) {
             Report::ReportPreview preview(prepared);
             preview.resize(1200, 800);
             preview.show();

@@ -116,7 +116,7 @@ protected:
                 po.frame = o.frame;
                 po.hAlign = o.hAlign;
                 po.vAlign = o.vAlign;
-                po.wordWrap = o.wordWrap;
+                po.wordWrap = false; // expressions are long; one clipped line reads best
                 po.fill = o.fill;
                 po.diagonal = o.diagonal;
                 po.shape = o.shape;
@@ -320,7 +320,10 @@ void ReportDesigner::buildUi()
 
     auto *props = new QWidget(this);
     props->setObjectName(QStringLiteral("PropertyPanel"));
-    auto *form = new QFormLayout(props);
+    auto *propsLayout = new QVBoxLayout(props);
+    auto *form = new QFormLayout;
+    propsLayout->addLayout(form);
+    propsLayout->addStretch(1);
     m_name = new QLabel(props);
     form->addRow(QStringLiteral("Nesne:"), m_name);
     const char *labels[4] = {"Sol:", "Üst:", "Genişlik:", "Yükseklik:"};

@@ -368,7 +368,9 @@ void ReportPreview::exportAs(Format format)
     case Format::Xlsx: filter = QStringLiteral("Excel çalışma kitabı (*.xlsx)"); break;
     case Format::Xml: filter = QStringLiteral("XML Excel tablosu (*.xml)"); break;
     }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Dışa Aktar"), QString(), filter);
+    // The export filters replace an existing file without asking.
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Dışa Aktar"), QString(), filter, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
