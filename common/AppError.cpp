@@ -48,7 +48,6 @@ bool guard(const std::function<void()> &job, QWidget *parent)
         return true;
     } catch (...) {
         const QString message = messageOf(std::current_exception());
-        QApplication::restoreOverrideCursor();
         show(message, parent);
         return false;
     }

@@ -24,4 +24,41 @@ QString likeLiteral(const QString &text)
     return out;
 }
 
+QString stepVoucherReference(HostConnection::Engine engine)
+{
+    // The increment hands back the value it replaced, so no second writer can take it too.
+    if (engine == HostConnection::Engine::SqlServer)
+        return QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 OUTPUT deleted.HARREFDEGER "
+                              "WHERE HARREFMODUL='4'");
+    return QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 WHERE HARREFMODUL='4' "
+                          "RETURNING HARREFDEGER-1 AS HARREFDEGER");
+}
+
+QString stepDocumentNumber(HostConnection::Engine engine)
+{
+    if (engine == HostConnection::Engine::SqlServer)
+        return QStringLiteral("UPDATE EVRAKNO SET EVRNO=EVRNO+1 OUTPUT deleted.EVRNO, deleted.EVRONTAKI, "
+                              "deleted.EVRHANEBOY WHERE EVRNOMODUL=4 AND EVRSIRANO=1");
+    return QStringLiteral("UPDATE EVRAKNO SET EVRNO=EVRNO+1 WHERE EVRNOMODUL=4 AND EVRSIRANO=1 "
+                          "RETURNING EVRNO-1 AS EVRNO, EVRONTAKI, EVRHANEBOY");
+}
+
+QVariant zeroDateTime(HostConnection::Engine engine)
+{
+    if (engine == HostConnection::Engine::SqlServer)
+        return QVariant(0);
+    return QVariant(QStringLiteral("1900-01-01 00:00:00"));
+}
+
+} // namespace HostSql
+
+namespace HostSql {
+
+QString lastIdentity(HostConnection::Engine engine)
+{
+    if (engine == HostConnection::Engine::SqlServer)
+        return QStringLiteral("SELECT CAST(@@IDENTITY AS INT) AS Id");
+    return QStringLiteral("SELECT last_insert_rowid() AS Id");
+}
+
 } // namespace HostSql

@@ -1,0 +1,502 @@
+#include "AppError.h"
+#include "EnfDeger.h"
+#include "Globals.h"
+#include "HostFixture.h"
+#include "IniFile.h"
+#include "Login.h"
+#include "Menuler.h"
+#include "SirketList.h"
+#include "WindowSet.h"
+#include "RecordModel.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+// Login, company picker, workbench opening and closing, index editor: driven
+// as a user drives them, on a small embedded host.
+class WorkbenchStartTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<HostFixture> host;
+    QStringList errors;
+    QStringList questions;
+    bool answer = true;
+    int terminated = 0;
+    QStringList started;
+    QString oldCwd;
+
+    QString settingsFile() const { return host->workFolder() + QStringLiteral("/KORVEN.INI"); }
+    QByteArray settingsBytes() const
+    {
+        QFile f(settingsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString logText() const
+    {
+        QFile f(host->workFolder() + QStringLiteral("/KORVEN.LOG"));
+        return f.open(QIODevice::ReadOnly) ? Ansi::decode(f.readAll()) : QString();
+    }
+
+    void fillLogin(const QString &company = QStringLiteral("01"), const QString &period = QStringLiteral("2023"))
+    {
+        Login1->cxSunucu1->setText(host->server());
+        Login1->cxUser1->setText(QStringLiteral("sa"));
+        Login1->cxPass1->setText(QStringLiteral("gizli-parola"));
+        Login1->cxTextEdit1->setText(QStringLiteral("QAVRO_MASTERV8"));
+        Login1->cxFirma1->setText(company);
+        Login1->cxDonem1->setText(period);
+    }
+
+    // Presses OK; when the workbench opens, runs `inside` and closes it.
+    bool pressOk(const std::function<void()> &inside = {})
+    {
+        bool opened = false;
+        QTimer::singleShot(0, Menuler1, [&] {
+            if (Menuler1->isVisible()) {
+                opened = true;
+                if (inside)
+                    inside();
+                Menuler1->close();
+            }
+        });
+        Login1->BitBtn1->click();
+        QCoreApplication::processEvents();
+        return opened;
+    }
+
+    int indexRows(const QString &where = QString())
+    {
+        return host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id FROM VEXU_ENFDEGER ") + where).size();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ErrorBox::setSink([this](const QString &m) { errors << m; });
+        Program::setAskHook([this](const QString &q) {
+            questions << q;
+            return answer;
+        });
+        Program::setInformHook([this](const QString &m) { questions << m; });
+        Program::setTerminateHook([this] { ++terminated; });
+        Program::setStartProgramHook([this](const QString &p) { started << p; });
+        oldCwd = QDir::currentPath();
+    }
+
+    void init()
+    {
+        host = std::make_unique<HostFixture>();
+        QDir::setCurrent(host->workFolder());
+        Program::setSettingsPathForTesting(settingsFile());
+        errors.clear();
+        questions.clear();
+        started.clear();
+        answer = true;
+        terminated = 0;
+        unitState() = UnitState();
+        createWindowSet();
+    }
+
+    void cleanup()
+    {
+        destroyWindowSet();
+        QDir::setCurrent(oldCwd);
+        host.reset();
+    }
+
+    void startShowsTheLoginWithDefaults()
+    {
+        QCOMPARE(Login1->windowTitle(), QStringLiteral("KORVEN v.1.14"));
+        QCOMPARE(Login1->cxDonem1->text(), QStringLiteral("2023"));
+        QCOMPARE(Login1->cxFirma1->text(), QString());
+        QCOMPARE(Login1->cxSunucu1->text(), QStringLiteral(".\\QAVRO"));
+        QCOMPARE(Login1->cxUser1->text(), QStringLiteral("sa"));
+        QCOMPARE(Login1->cxPass1->text(), QString());
+        QCOMPARE(Login1->cxTextEdit1->text(), QStringLiteral("QAVRO_MASTERV8"));
+        QCOMPARE(Menuler1->Edit1->text(), QStringLiteral("Enf. Düzeltme Fişi"));
+        QCOMPARE(Menuler1->Edit2->text(), QStringLiteral("EDF"));
+        QCOMPARE(Menuler1->Edit3->text(), QStringLiteral("SMMM"));
+        QCOMPARE(Menuler1->Edit4->text(), QStringLiteral("698"));
+        QCOMPARE(Menuler1->simpleAverageCodes().first(), QStringLiteral("150"));
+        QCOMPARE(Menuler1->simpleAverageCodes().last(), QStringLiteral("159"));
+        QCOMPARE(Menuler1->Edit15->text(), QStringLiteral("580"));
+        QCOMPARE(Menuler1->Edit16->text(), QStringLiteral("570"));
+        QVERIFY(!Menuler1->CheckBox1->isChecked());
+
+        Login1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Login1));
+        const QList<QWidget *> top = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(top.begin(), top.end(), [](QWidget *w) { return w->isVisible(); }), 1);
+        QVERIFY(Login1->cxFirma1->isVisible() && Login1->cxDonem1->isVisible());
+        QVERIFY(!Login1->cxSunucu1->isVisible() && !Login1->cxPass1->isVisible() && !Login1->cxUnvan1->isVisible());
+        QTest::mouseDClick(static_cast<QWidget *>(Login1->Image1), Qt::LeftButton);
+        QVERIFY(Login1->cxSunucu1->isVisible() && Login1->cxUser1->isVisible() && Login1->cxPass1->isVisible()
+                && Login1->cxTextEdit1->isVisible());
+        QVERIFY(!Login1->cxUnvan1->isVisible());
+        QTest::mouseDClick(static_cast<QWidget *>(Login1->Image1), Qt::LeftButton);
+        QVERIFY(!Login1->cxSunucu1->isVisible());
+        // Closing the login window ends the program and writes nothing.
+        Login1->close();
+        QCOMPARE(terminated, 1);
+        QVERIFY(!QFile::exists(settingsFile()));
+    }
+
+    void firstLoginCreatesTheIndexTableAndOpensTheWorkbench()
+    {
+        fillLogin();
+        QStringList memo;
+        QVERIFY(pressOk([&] { memo = Menuler1->Memo1->toPlainText().split(QLatin1Char('\n')); }));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(indexRows(), 4);
+        QCOMPARE(Menuler1->windowTitle(), QStringLiteral("QAVROSQL Enflasyon Düzeltmesi Firma Kodu: 01_2023"));
+        QCOMPARE(Menuler1->dxMemData2->recordCount(), 1);
+        QCOMPARE(Menuler1->dxMemData2->text(QStringLiteral("SIRKOD")), QStringLiteral("01"));
+        QCOMPARE(memo.size(), 4);
+        QCOMPARE(memo[0], QStringLiteral("İŞLEM LOGLARI"));
+        QCOMPARE(memo[1], QString());
+        QVERIFY(memo[2].startsWith(QStringLiteral("Açılış:")));
+        QCOMPARE(memo[3], QStringLiteral("ENF. Değerleri Güncellendi..."));
+        // The index listing ran, newest first, while the company database was current.
+        QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("YIL")).toInt(), 2023);
+        QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+
+        // The close wrote the log and the settings.
+        const QStringList log = logText().split(QStringLiteral("\r\n"));
+        QCOMPARE(log.size(), 6); // five lines and the final line end
+        QVERIFY(log[4].startsWith(QStringLiteral("Çıkış:")));
+        const IniFile ini(settingsFile());
+        QCOMPARE(ini.readString(QStringLiteral("kaynak"), QStringLiteral("Sunucu"), QString()), host->server());
+        QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QString()), QStringLiteral("01"));
+        QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("HESKOD10"), QString()), QStringLiteral("159"));
+        QVERIFY(settingsBytes().contains("LastLogin ="));
+        QVERIFY(!settingsBytes().contains("gizli-parola"));
+    }
+
+    void secondLoginAddsNoMonthTwiceAndASecondSuffix()
+    {
+        fillLogin();
+        QVERIFY(pressOk());
+        Login1->cxDonem1->setText(QStringLiteral("2024"));
+        QVERIFY(pressOk());
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(indexRows(), 4);
+        QCOMPARE(Menuler1->windowTitle(),
+                 QStringLiteral("QAVROSQL Enflasyon Düzeltmesi Firma Kodu: 01_2023 Firma Kodu: 01_2024"));
+        QCOMPARE(Menuler1->dxMemData2->recordCount(), 2);
+        QCOMPARE(Menuler1->dxMemData2->currentIndex(), 1);
+        QCOMPARE(Menuler1->dxMemData2->text(QStringLiteral("SIRDONEM")), QStringLiteral("2024"));
+    }
+
+    void loginFailures_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<bool>("tableFirst");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows"); // index rows afterwards, -1: no table
+        QTest::newRow("no company database") << QStringLiteral("09") << true << false
+                                             << QStringLiteral("Database 'QAVRO_09_2023' does not exist. Make sure that the name is entered correctly.") << 4;
+        QTest::newRow("empty company") << QString() << true << false
+                                       << QStringLiteral("Database 'QAVRO__2023' does not exist. Make sure that the name is entered correctly.") << 4;
+        QTest::newRow("script missing, table there") << QStringLiteral("01") << false << true
+                                                     << QStringLiteral("There is already an object named 'VEXU_ENFDEGER' in the database.") << 0;
+        QTest::newRow("script missing, no table") << QStringLiteral("01") << false << false
+                                                  << QStringLiteral("Cannot open file") << 0;
+        QTest::newRow("company leads out of the folder") << QStringLiteral("../01") << true << false
+                                                         << QStringLiteral("Firma kodu veya dönem geçersiz") << 4;
+    }
+    void loginFailures()
+    {
+        QFETCH(QString, company);
+        QFETCH(bool, script);
+        QFETCH(bool, tableFirst);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        if (tableFirst)
+            host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("CREATE TABLE VEXU_ENFDEGER (Id INTEGER PRIMARY KEY AUTOINCREMENT, YIL INTEGER, AY INTEGER, DEGER FLOAT)")});
+        if (!script)
+            host->removeScript();
+        fillLogin(company);
+        QVERIFY(!pressOk());
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(message), qPrintable(errors.first()));
+        QCOMPARE(Menuler1->windowTitle(), QStringLiteral("QAVROSQL Enflasyon Düzeltmesi"));
+        QCOMPARE(Menuler1->dxMemData2->recordCount(), 0);
+        QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
+        QCOMPARE(indexRows(), rows);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void failedConnectWritesNothing()
+    {
+        fillLogin();
+        Login1->cxTextEdit1->setText(QStringLiteral("NO_MASTER"));
+        QVERIFY(!pressOk());
+        QCOMPARE(errors, QStringList{QStringLiteral("Cannot open database \"NO_MASTER\" requested by the login. The login failed.")});
+        QVERIFY(!QFile::exists(settingsFile()));
+        QVERIFY(!Login1->Timer1->isActive());
+    }
+
+    void storedPasswordComesBackAndForeignOneIsEmpty()
+    {
+        fillLogin();
+        QVERIFY(pressOk());
+        destroyWindowSet();
+        createWindowSet();
+        QCOMPARE(Login1->cxPass1->text(), QStringLiteral("gizli-parola"));
+        IniFile(settingsFile()).writeString(QStringLiteral("KAYNAK"), QStringLiteral("Parola"), QStringLiteral("KP1:c29tZXRoaW5nIGVsc2UgZW50aXJlbHkgLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4="));
+        destroyWindowSet();
+        createWindowSet();
+        QCOMPARE(Login1->cxPass1->text(), QString());
+    }
+
+    void pickerSearchAndChoice()
+    {
+        fillLogin();
+        Login1->BitBtn2->setEnabled(true);
+        QTimer::singleShot(0, SirketForm, [this] {
+            QCOMPARE(SirketForm->qSirketList->rowCount(), 4);
+            auto search = [](const QString &text) {
+                SirketForm->cxTextEdit1->setText(text);
+                SirketForm->cxTextEdit1KeyUp();
+                return SirketForm->qSirketList->rowCount();
+            };
+            QCOMPARE(search(QStringLiteral("202")), 4);  // year digits
+            QCOMPARE(search(QStringLiteral("2024")), 3);
+            QCOMPARE(search(QStringLiteral("O'")), 1);    // a quote is just a character
+            QCOMPARE(search(QStringLiteral("boğ")), 0);   // case folding is the collation's
+            QCOMPARE(search(QStringLiteral("BOĞ")), 1);
+            QCOMPARE(search(QString()), 4);
+            search(QStringLiteral("02"));
+            SirketForm->Button1->click();
+        });
+        Login1->BitBtn2->click();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(Login1->cxFirma1->text(), QStringLiteral("02"));
+        QCOMPARE(Login1->cxDonem1->text(), QStringLiteral("2024"));
+        QCOMPARE(Login1->cxUnvan1->text(), QStringLiteral("Boğaziçi Tekstil Ltd. Şti."));
+        // The connect before the picker saved the settings.
+        QVERIFY(QFile::exists(settingsFile()));
+    }
+
+    void periodPickerWithUnknownCompanyAndEmptyChoice()
+    {
+        fillLogin(QStringLiteral("77"));
+        Login1->cxUnvan1->setText(QStringLiteral("Eski"));
+        QTimer::singleShot(0, SirketForm, [] {
+            QCOMPARE(SirketForm->cxTextEdit1->text(), QStringLiteral("77"));
+            QCOMPARE(SirketForm->qSirketList->rowCount(), 0);
+            SirketForm->Button1->click();
+        });
+        Login1->BitBtn3->click();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(Login1->cxFirma1->text(), QString());
+        QCOMPARE(Login1->cxDonem1->text(), QString());
+        QCOMPARE(Login1->cxUnvan1->text(), QString());
+    }
+
+    void pickerFailsOnAMissingColumn()
+    {
+        host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("ALTER TABLE SIRKET DROP COLUMN SIRPATH")});
+        fillLogin();
+        Login1->BitBtn2->click();
+        QCOMPARE(errors, QStringList{QStringLiteral("qSirketList: Field 'SIRPATH' not found")});
+        QVERIFY(!SirketForm->isVisible());
+    }
+
+    void connectionCheckReconnectsOrReports()
+    {
+        fillLogin();
+        Login1->BitBtn2->setEnabled(true);
+        Login1->BAGLAN();
+        QVERIFY(Login1->Timer1->isActive());
+        QCOMPARE(Login1->Timer1->interval(), 10000);
+        Login1->Timer1Timer();
+        QCOMPARE(Menuler1->statusPanel(1), QStringLiteral("Bağlandı"));
+        Login1->ADOConnection1.close();
+        Menuler1->setStatusPanel(1, QString());
+        Login1->Timer1Timer();
+        QCOMPARE(Menuler1->statusPanel(1), QStringLiteral("Bağlandı"));
+        QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
+        // The server goes away: the error goes to panel 2 only.
+        Login1->ADOConnection1.close();
+        QFile::rename(host->file(QStringLiteral("QAVRO_MASTERV8")), host->file(QStringLiteral("gone")));
+        Login1->Timer1Timer();
+        QCOMPARE(Menuler1->statusPanel(1), QStringLiteral("Bağlandı"));
+        QVERIFY(Menuler1->statusPanel(2).startsWith(QStringLiteral("Bağlantı yeniden oluşturulurken hata oluştu: Cannot open database")));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void workbenchReloadsItsLogAndKeepsItWhole()
+    {
+        {
+            QFile f(host->workFolder() + QStringLiteral("/KORVEN.LOG"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Ansi::encode(QStringLiteral("eski satır\r\nikinci\r\n")));
+        }
+        fillLogin();
+        QVERIFY(pressOk());
+        const QStringList log = logText().split(QStringLiteral("\r\n"));
+        QCOMPARE(log.mid(0, 2), QStringList({QStringLiteral("eski satır"), QStringLiteral("ikinci")}));
+        QVERIFY(log[2].startsWith(QStringLiteral("Açılış:")));
+        QCOMPARE(log[3], QStringLiteral("ENF. Değerleri Güncellendi..."));
+        QVERIFY(log[4].startsWith(QStringLiteral("Çıkış:")));
+    }
+
+    void unwritableLogKeepsTheWorkbenchOpen()
+    {
+        QDir(host->workFolder()).mkdir(QStringLiteral("KORVEN.LOG")); // a folder cannot be written as a file
+        fillLogin();
+        bool stillOpen = false;
+        QTimer::singleShot(0, Menuler1, [&] {
+            Menuler1->close();
+            stillOpen = Menuler1->isVisible();
+            QDir(host->workFolder()).rmdir(QStringLiteral("KORVEN.LOG"));
+            Menuler1->close();
+        });
+        Login1->BitBtn1->click();
+        QVERIFY(stillOpen);
+        QVERIFY(!Menuler1->isVisible());
+        QCOMPARE(errors.size(), 2); // the folder could not be read as a log, nor written
+        // The second, successful close added a second "Çıkış:" line.
+        QCOMPARE(logText().count(QStringLiteral("Çıkış:")), 2);
+    }
+
+    void leavingAsksAndWritesEverything()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            Menuler1->Edit2->setText(QStringLiteral("ENF"));
+            answer = false;
+            Menuler1->Kapat();
+            QCOMPARE(terminated, 0);
+            QVERIFY(!QFile::exists(QStringLiteral("KORVEN.LOG")));
+            answer = true;
+            Menuler1->Kapat();
+            QCOMPARE(terminated, 1);
+            QCOMPARE(questions.last(), QStringLiteral("Çıkmak İstediğinize Emin misiniz?"));
+            QCOMPARE(IniFile(settingsFile()).readString(QStringLiteral("KAYNAK"), QStringLiteral("OZELKOD"), QString()),
+                     QStringLiteral("ENF"));
+            QCOMPARE(logText().count(QStringLiteral("Çıkış:")), 1);
+        }));
+        // Leaving does not run the close steps again.
+        QCOMPARE(logText().count(QStringLiteral("Çıkış:")), 1);
+    }
+
+    void updaterLaunchWritesNothing()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            const QByteArray before = settingsBytes();
+            Menuler1->Edit2->setText(QStringLiteral("ZZZ"));
+            Menuler1->dxBarLargeButton2Click();
+            QCOMPARE(started, QStringList{QStringLiteral("QUPLIN.exe")});
+            QCOMPARE(terminated, 1);
+            QCOMPARE(settingsBytes(), before);
+            QVERIFY(!QFile::exists(QStringLiteral("KORVEN.LOG")));
+        }));
+    }
+
+    void aboutBox()
+    {
+        Menuler1->AboutMenu1Click();
+        QCOMPARE(questions, QStringList{QStringLiteral("KORVEN v.1.14")});
+    }
+
+    void indexEditorRebuild()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            // Answered No: nothing changes.
+            answer = false;
+            EnfDegerForm1->Button1Click();
+            QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+            // An edited value stays edited by a login; a rebuild puts the script's back.
+            host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("UPDATE VEXU_ENFDEGER SET DEGER = 1 WHERE YIL = 2005 AND AY = 1"),
+                                                          QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) VALUES (2030, 1, 5)")});
+            answer = true;
+            EnfDegerForm1->Button1Click();
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, DEGER FROM VEXU_ENFDEGER WHERE YIL = 2005 AND AY = 1")),
+                     QStringList{QStringLiteral("2|8430")});
+            QCOMPARE(indexRows(), 4);
+            QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("Id")).toInt(), 4);
+            QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+        }));
+    }
+
+    void indexEditorRebuildWithoutScript()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            host->removeScript();
+            ErrorBox::guard([] { EnfDegerForm1->Button1Click(); });
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(errors.first().startsWith(QStringLiteral("Cannot open file")));
+            QCOMPARE(indexRows(), 0);
+            QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
+        }));
+    }
+
+    void indexEditorWritesPostedRows()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            RowStore *ds = EnfDegerForm1->qENFDEGER;
+            auto table = [&](const QString &where) {
+                return host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT YIL, AY, DEGER FROM VEXU_ENFDEGER WHERE ") + where);
+            };
+            // A value changed in place is in the table once its row is posted.
+            ds->first();
+            ds->edit();
+            ds->setValue(QStringLiteral("DEGER"), 31000.5);
+            QCOMPARE(table(QStringLiteral("YIL = 2023")), QStringList{QStringLiteral("2023|12|30000")});
+            ds->post();
+            QCOMPARE(table(QStringLiteral("YIL = 2023")), QStringList{QStringLiteral("2023|12|31000.5")});
+            // A new row becomes the newest, whatever its month.
+            ds->append();
+            ds->setValue(QStringLiteral("YIL"), 2001);
+            ds->setValue(QStringLiteral("AY"), 3);
+            ds->post();
+            QCOMPARE(ds->value(QStringLiteral("Id")).toInt(), 5);
+            QCOMPARE(table(QStringLiteral("Id = 5")), QStringList{QStringLiteral("2001|3|0")});
+            // A refused write keeps the row in edit and the table as it was.
+            host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("CREATE TRIGGER no_upd BEFORE UPDATE ON VEXU_ENFDEGER BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+            ds->edit();
+            ds->setValue(QStringLiteral("DEGER"), 7.0);
+            bool threw = false;
+            try {
+                ds->post();
+            } catch (const AppError &e) {
+                threw = e.message().contains(QStringLiteral("refused"));
+            }
+            QVERIFY(threw);
+            QVERIFY(ds->isEditing());
+            ds->cancel();
+            QCOMPARE(table(QStringLiteral("Id = 5")), QStringList{QStringLiteral("2001|3|0")});
+            EnfDegerForm1->deleteCurrent();
+            QCOMPARE(indexRows(), 4);
+        }));
+    }
+
+    void indexEditorOpensAfterARebuildWhenTheListingFails()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("DROP TABLE VEXU_ENFDEGER")});
+            QTimer::singleShot(0, EnfDegerForm1, [] { EnfDegerForm1->close(); });
+            Menuler1->StkGrupMenu1Click();
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(indexRows(), 4);
+            QCOMPARE(questions.last(), QStringLiteral("Enflasyon Değer Tablosu... \rİşlemi başlatılacak! "));
+        }));
+    }
+};
+
+QTEST_MAIN(WorkbenchStartTest)
+#include "test_workbench_start.moc"

@@ -1,0 +1,496 @@
+#include "AppError.h"
+#include "DemoData.h"
+#include "DemoHost.h"
+#include "HostConnection.h"
+#include "HostQuery.h"
+#include "HostSchema.h"
+#include "HostSql.h"
+#include "BalanceSheet.h"
+#include "LedgerTypes.h"
+#include "PostingRun.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kMaster = QStringLiteral("QAVRO_MASTERV8");
+
+// The header and line inserts exactly as the workbench sends them.
+const QString kVoucherHeaderInsert = QStringLiteral(
+    "INSERT INTO MUHFIS(MUHFISTAR,MUHFISNO,MUHFISCINSI,MUHFISYEVNO,MUHFISREFNO,[MUHFISKAYITONC],[MUHFISBORCTOP],[MUHFISALACAKTOP],MUHFISDOVBORCTOP,MUHFISDOVALACAKTOP,MUHFISMASMER,MUHFISOZELKOD1,MUHFISOZELKOD2,MUHFISOZELKOD3,MUHFISOZELFLAG,MUHFISKAYNAK,MUHFISBASFLAG,MUHFISMATATEFLAG,MUHFISHAZKOD,MUHFISHAZTAR,[MUHFISHAZNOT],[MUHFISKONTKOD],[MUHFISKONTTAR],[MUHFISKONTNOT],[MUHFISONAYKOD],[MUHFISONAYTAR],[MUHFISONAYNOT],[MUHFISSEVNO],[MUHFISISYKOD],[MUHFISDOVTAR],[MUHFISDOVKOD],[MUHFISDOVTUR],[MUHFISDOVKUR],[MUHFISKASDOVTOP],[MUHFISTRNTAR],[MUHFISTRNREFNO],[MUHFISTRNTIPI],[MUHFISTFRSFLAG],[MUHFISBELTUR],[MUHFISEKCHAR1],[MUHFISEKCHAR2],[MUHFISEKINT1],[MUHFISEKINT2],[MUHFISEKTUT1],[MUHFISEKTUT2],[MUHFISEDURUM],[MUHFISSAAT],[MUHFISEKCHAR3],[MUHFISEKCHAR4],[MUHFISEKCHAR5]) VALUES(:pMUHFISTAR,:pMUHFISNO,:pMUHFISCINSI,:pMUHFISYEVNO,:pMUHFISREFNO,:pMUHFISKAYITONC,:pMUHFISBORCTOP,:pMUHFISALACAKTOP,:pMUHFISDOVBORCTOP,:pMUHFISDOVALACAKTOP,:pMUHFISMASMER,:pMUHFISOZELKOD1,:pMUHFISOZELKOD2,:pMUHFISOZELKOD3,:pMUHFISOZELFLAG,:pMUHFISKAYNAK,:pMUHFISBASFLAG,:pMUHFISMATATEFLAG,:pMUHFISHAZKOD,:pMUHFISHAZTAR,:pMUHFISHAZNOT,:pMUHFISKONTKOD,:pMUHFISKONTTAR,:pMUHFISKONTNOT,:pMUHFISONAYKOD,:pMUHFISONAYTAR,:pMUHFISONAYNOT,:pMUHFISSEVNO,:pMUHFISISYKOD,:pMUHFISDOVTAR,:pMUHFISDOVKOD,:pMUHFISDOVTUR,:pMUHFISDOVKUR,:pMUHFISKASDOVTOP,:pMUHFISTRNTAR,:pMUHFISTRNREFNO,:pMUHFISTRNTIPI,:pMUHFISTFRSFLAG,:pMUHFISBELTUR,:pMUHFISEKCHAR1,:pMUHFISEKCHAR2,:pMUHFISEKINT1,:pMUHFISEKINT2,:pMUHFISEKTUT1,:pMUHFISEKTUT2,:pMUHFISEDURUM,:pMUHFISSAAT,:pMUHFISEKCHAR3,:pMUHFISEKCHAR4,:pMUHFISEKCHAR5);");
+
+const QString kVoucherLineInsert = QStringLiteral(
+    "INSERT INTO MUHHAR ([MUHHARTAR],[MUHHARREFNO],[MUHHARSIRANO],[MUHHARMUHKOD],[MUHHARACIKLAMA],[MUHHARBATIPI],[MUHHARTUTAR],[MUHHARDOVKOD],[MUHHARDOVTUR],[MUHHARDOVTUTAR],[MUHHARMASMER],[MUHHAREVRAKNO],[MUHHAROZELKOD],[MUHHARACIKLAMA1],[MUHHARACIKLAMA2],[MUHHARACIKLAMA3],[MUHHARMIKTUT],[MUHHARNO],[MUHHARCINSI],[MUHHARYEVNO],[MUHHARKAYITONC],[MUHHAROZELFLAG],[MUHHARKAYNAK],[MUHHARMATATEFLAG],MUHHAREKCHAR1,MUHHAREKCHAR2,MUHHAREKINT1,MUHHAREKINT2,[MUHHAREKDATE1],[MUHHAREKDATE2],[MUHHAREKTUT1],[MUHHAREKTUT2],[MUHHAREKMIK1],[MUHHAREKMIK2],[MUHHAREKDOVTUT1],[MUHHAREKDOVTUT2],[MUHHAREKORAN1],[MUHHAREKORAN2],[MUHHARDOVKUR],[MUHHAREVRAKTAR],[MUHHARTFRSFLAG],[MUHHARVADESİ],[MUHHARVADEORAN],[MUHHARVADETUTAR],[MUHHARBELTUR],MUHHARVKNTCKNO,MUHHARTEVKOD,MUHHARTEVORAN,MUHHARISTISNAKOD,MUHHARSTKKOD,MUHHARSTKCINSI,MUHHARSTKBIRIM,MUHHARSTKFIYAT,MUHHARSTKINDTUT) VALUES (:pMUHHARTAR,:pMUHHARREFNO,:pMUHHARSIRANO,:pMUHHARMUHKOD,:pMUHHARACIKLAMA,:pMUHHARBATIPI,:pMUHHARTUTAR,:pMUHHARDOVKOD,:pMUHHARDOVTUR,:pMUHHARDOVTUTAR,:pMUHHARMASMER,:pMUHHAREVRAKNO,:pMUHHAROZELKOD,:pMUHHARACIKLAMA1,:pMUHHARACIKLAMA2,:pMUHHARACIKLAMA3,:pMUHHARMIKTUT,:pMUHHARNO,:pMUHHARCINSI,:pMUHHARYEVNO,:pMUHHARKAYITONC,:pMUHHAROZELFLAG,:pMUHHARKAYNAK,:pMUHHARMATATEFLAG,:pMUHHAREKCHAR1,:pMUHHAREKCHAR2,:pMUHHAREKINT1,:pMUHHAREKINT2,:pMUHHAREKDATE1,:pMUHHAREKDATE2,:pMUHHAREKTUT1,:pMUHHAREKTUT2,:pMUHHAREKMIK1,:pMUHHAREKMIK2,:pMUHHAREKDOVTUT1,:pMUHHAREKDOVTUT2,:pMUHHAREKORAN1,:pMUHHAREKORAN2,:pMUHHARDOVKUR,:pMUHHAREVRAKTAR,:pMUHHARTFRSFLAG,:pMUHHARVADESI,:pMUHHARVADEORAN,:pMUHHARVADETUTAR,:pMUHHARBELTUR,:pMUHHARVKNTCKNO,:pMUHHARTEVKOD,:pMUHHARTEVORAN,:pMUHHARISTISNAKOD,:pMUHHARSTKKOD,:pMUHHARSTKCINSI,:pMUHHARSTKBIRIM,:pMUHHARSTKFIYAT,:pMUHHARSTKINDTUT);");
+
+// The new-account card's 68 columns, in its order.
+const char *const kAccountColumns[] = {
+    "MUHKOD", "MUHADI1", "MUHADI2", "MUHADI3", "MUHMASMER", "MUHOZKOD1", "MUHOZKOD2", "MUHOZKOD3", "MUHOZKOD4",
+    "MUHOZKOD5", "MUHDOVKOD1", "MUHDOVTUR1", "MUHDOVKOD2", "MUHDOVTUR2", "MUHDOVKOD3", "MUHDOVTUR3", "MUHDOVKOD4",
+    "MUHDOVTUR4", "MUHDOVKOD5", "MUHDOVTUR5", "MUHMIKKOD", "MUHACIK1", "MUHACIK2", "MUHACIK3", "MUHACIK4",
+    "MUHACIK5", "MUHHESTIP", "MUHKASFLAG", "MUHGIDFLAG", "MUHGELFLAG", "MUHOZLFLAG", "MUHCALFLAG", "MUHKAYPROG",
+    "MUHKAYKOD", "MUHSEVNO", "MUHKDVKOD", "MUHKDVORAN", "MUHKDVDAHIL", "MUHKDVACIKLAMA", "MUHKDVACKKOPYA",
+    "MUHKDVDOVKOPYA", "MUHKDVDIGKOPYA", "MUHKAPKOD", "MUHKAPACIKLAMA", "MUHKAPACKKOPYA", "MUHKAPDOVKOPYA",
+    "MUHKAPDIGKOPYA", "MUHONCKOD", "MUHUNVANI", "MUHTCKIMLIKNO", "MUHVERGIDAIRE", "MUHVERGIKIMLIKNO", "MUHULKEKODU",
+    "MUHADRES1", "MUHADRES2", "MUHTELEFON", "MUHEPOSTA", "MUHBRCBELTUR", "MUHALCBELTUR", "MUHEKCHAR1", "MUHEKCHAR2",
+    "MUHEKINT1", "MUHEKINT2", "MUHEKTUT1", "MUHEKTUT2", "MUHEKORAN1", "MUHEKORAN2", "MUHTEVKOD"};
+
+QString accountInsert()
+{
+    QStringList columns;
+    QStringList params;
+    for (const char *c : kAccountColumns) {
+        columns.append(QStringLiteral("[%1]").arg(QLatin1String(c)));
+        params.append(QStringLiteral(":p%1").arg(QLatin1String(c)));
+    }
+    return QStringLiteral("INSERT INTO MUHHESAP (%1) VALUES (%2)").arg(columns.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+}
+
+// Binds 0 to every parameter of the statement but those given.
+void execWithZeros(HostConnection &host, const QString &sql, const QVariantHash &given)
+{
+    HostQuery q(host, sql);
+    static const QRegularExpression param(QStringLiteral(":(p\\w+)"));
+    for (auto it = param.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        q.bind(name, given.value(name, 0));
+    }
+    q.exec();
+}
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+QByteArray readSource(const QString &relative)
+{
+    QFile f(QStringLiteral(KORVEN_SOURCE_DIR "/") + relative);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// The ledger is whole: lines on charted accounts, balanced vouchers whose
+// headers carry their line totals, kind-1 monthly totals equal to the lines'
+// sums, counters one past the last voucher, and every balance-sheet account
+// that holds lines inside one group of the detailed template.
+void checkLedger(HostConnection &host, int period)
+{
+    // Every line's account is in the chart.
+    HostQuery orphans(host, QStringLiteral("SELECT COUNT(*) AS N FROM MUHHAR WHERE MUHHARMUHKOD NOT IN (SELECT MUHKOD FROM MUHHESAP)"));
+    orphans.exec().next();
+    QCOMPARE(orphans.integer(QStringLiteral("N")), 0);
+
+    // Each voucher balances and its header carries its line totals.
+    HostQuery vouchers(host, QStringLiteral(
+        "SELECT F.MUHFISREFNO AS REF, F.MUHFISBORCTOP AS FB, F.MUHFISALACAKTOP AS FA, "
+        "SUM(CASE WHEN H.MUHHARBATIPI = 1 THEN H.MUHHARTUTAR ELSE 0 END) AS B, "
+        "SUM(CASE WHEN H.MUHHARBATIPI = 2 THEN H.MUHHARTUTAR ELSE 0 END) AS A "
+        "FROM MUHFIS F JOIN MUHHAR H ON H.MUHHARREFNO = F.MUHFISREFNO GROUP BY F.MUHFISREFNO, F.MUHFISBORCTOP, F.MUHFISALACAKTOP"));
+    vouchers.exec();
+    int count = 0;
+    while (vouchers.next()) {
+        ++count;
+        const qint64 debit = cents(vouchers.number(QStringLiteral("B")));
+        QCOMPARE(cents(vouchers.number(QStringLiteral("A"))), debit);
+        QCOMPARE(cents(vouchers.number(QStringLiteral("FB"))), debit);
+        QCOMPARE(cents(vouchers.number(QStringLiteral("FA"))), debit);
+    }
+    HostQuery headers(host, QStringLiteral("SELECT COUNT(*) AS N, MAX(MUHFISREFNO) AS R FROM MUHFIS"));
+    headers.exec().next();
+    QCOMPARE(headers.integer(QStringLiteral("N")), count);
+
+    // The opening voucher: kind 4, dated the first day of the period.
+    HostQuery opening(host, QStringLiteral("SELECT COUNT(*) AS N, MIN(MUHHARTAR) AS D1, MAX(MUHHARTAR) AS D2 FROM MUHHAR WHERE MUHHARCINSI = 4"));
+    opening.exec().next();
+    QVERIFY(opening.integer(QStringLiteral("N")) > 10);
+    QCOMPARE(opening.dateTime(QStringLiteral("D1")).date(), QDate(period, 1, 1));
+    QCOMPARE(opening.dateTime(QStringLiteral("D2")).date(), QDate(period, 1, 1));
+
+    // Monthly totals of kind 1 are exactly the lines' sums per account and month, and nothing else.
+    using Key = std::tuple<QString, int, int>;
+    QMap<Key, QPair<qint64, qint64>> fromLines;
+    HostQuery lines(host, QStringLiteral("SELECT MUHHARMUHKOD, MUHHAREVRAKTAR, MUHHARBATIPI, MUHHARTUTAR FROM MUHHAR"));
+    lines.exec();
+    while (lines.next()) {
+        const QDate d = lines.dateTime(QStringLiteral("MUHHAREVRAKTAR")).date();
+        QCOMPARE(d.year(), period);
+        auto &t = fromLines[{lines.text(QStringLiteral("MUHHARMUHKOD")), d.year(), d.month()}];
+        (lines.integer(QStringLiteral("MUHHARBATIPI")) == 1 ? t.first : t.second) += cents(lines.number(QStringLiteral("MUHHARTUTAR")));
+    }
+    QMap<Key, QPair<qint64, qint64>> totals;
+    HostQuery mizan(host, QStringLiteral("SELECT * FROM MUHMIZDEGER WHERE MUHRAKTIP = 1"));
+    mizan.exec();
+    while (mizan.next())
+        totals[{mizan.text(QStringLiteral("MUHKOD")), mizan.integer(QStringLiteral("MUHYIL")), mizan.integer(QStringLiteral("MUHAY"))}] =
+            {cents(mizan.number(QStringLiteral("MUHBORC"))), cents(mizan.number(QStringLiteral("MUHALACAK")))};
+    QCOMPARE(totals, fromLines);
+    qint64 debit = 0;
+    qint64 credit = 0;
+    for (const auto &t : std::as_const(totals)) {
+        debit += t.first;
+        credit += t.second;
+    }
+    QCOMPARE(debit, credit);
+
+    // The counters give the next reference and the next number.
+    HostQuery ref(host, QStringLiteral("SELECT * From HARREFNO WITH (NOLOCK) Where HARREFMODUL='4' "));
+    QVERIFY(ref.exec().next());
+    QCOMPARE(ref.integer(QStringLiteral("HARREFDEGER")), headers.integer(QStringLiteral("R")) + 1);
+    HostQuery doc(host, QStringLiteral("SELECT * FROM EVRAKNO WITH (NOLOCK) WHERE EVRNOMODUL=4 AND EVRSIRANO=1"));
+    QVERIFY(doc.exec().next());
+    const int next = doc.integer(QStringLiteral("EVRNO"));
+    HostQuery last(host, QStringLiteral("SELECT MUHFISNO FROM MUHFIS WHERE MUHFISREFNO = :pRef"));
+    last.bind(QStringLiteral("pRef"), headers.integer(QStringLiteral("R")));
+    QVERIFY(last.exec().next());
+    QCOMPARE(last.text(QStringLiteral("MUHFISNO")),
+             DemoHost::voucherNumber(doc.text(QStringLiteral("EVRONTAKI")), doc.integer(QStringLiteral("EVRHANEBOY")), next - 1));
+
+    // Each balance-sheet account that holds lines lies in exactly one group row of the detailed template.
+    QStringList groups;
+    HostQuery rows(host, QStringLiteral("SELECT * FROM MUHBILTAN where MUHBILTANKOD=:pTUR ORDER BY   MUHBILTANSIRANO      "));
+    rows.bind(QStringLiteral("pTUR"), QStringLiteral("BILTABDETAY")).exec();
+    QStringList sections;
+    while (rows.next()) {
+        if (!rows.text(QStringLiteral("MUHBILTANBOLUM")).isEmpty())
+            sections.append(rows.text(QStringLiteral("MUHBILTANBOLUM")));
+        const QString range = rows.text(QStringLiteral("MUHBILTANHESAP"));
+        if (rows.text(QStringLiteral("MUHBILTANSATIR")) == QLatin1String("C") && range.left(3) != QLatin1String("257"))
+            groups.append(range);
+    }
+    QCOMPARE(sections, QStringList({QStringLiteral("AKT"), QStringLiteral("PAS")}));
+    for (const Key &k : fromLines.keys()) {
+        const QString group = std::get<0>(k).left(3);
+        if (group >= QLatin1String("600"))
+            continue;
+        int in = 0;
+        for (const QString &range : std::as_const(groups))
+            in += group >= range.mid(0, 3) && group <= range.mid(4, 3);
+        QVERIFY2(in == 1, qPrintable(group));
+    }
+}
+
+// The grid and the workbench window, as the posting run sees them.
+class Grid : public AdjustmentGrid
+{
+public:
+    QVector<AdjustmentRow> rows;
+    int rowCount() const override { return int(rows.size()); }
+    AdjustmentRow row(int index) const override { return rows.at(index); }
+    void storeCurrent() override {}
+    void storePending() override {}
+    void setPosted(int index, bool posted) override { rows[index].Sec = posted; }
+    void setLocked(bool) override {}
+};
+
+class Workbench : public LedgerWorkbench
+{
+public:
+    QString voucherText() const override { return QStringLiteral("Enf. Düzeltme Fişi"); }
+    QString specialCode() const override { return QStringLiteral("EDF"); }
+    QString preparer() const override { return QStringLiteral("SMMM"); }
+    QString closingDebitAccount() const override { return QStringLiteral("580"); }
+    QString closingCreditAccount() const override { return QStringLiteral("570"); }
+    bool singleVoucher() const override { return true; }
+    QString balanceSheetKind() const override { return QStringLiteral("2-DETAY BİLANÇO"); }
+    void addLogLine(const QString &) override {}
+    void showMessage(const QString &) override {}
+    bool confirm(const QString &, const QString &) override { return true; }
+    void setWaitCursor(bool) override {}
+};
+
+} // namespace
+
+class DemoHostTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void companyList();
+    void masterHasNoIndexTable();
+    void companyDatabase_data();
+    void companyDatabase();
+    void periodOpensWithLastClosing_data();
+    void periodOpensWithLastClosing();
+    void workbenchStatementsRun_data();
+    void workbenchStatementsRun();
+    void embeddedEngineStoresWhatTheServerStores();
+    void indexScriptRunsTwice();
+    void schemaScriptIsCurrent();
+    void postingAndBalanceSheetOnADemoCompany();
+
+private:
+    HostConnection::Settings settings(const QString &folder) const
+    {
+        return {QStringLiteral("sqlite:") + folder, QStringLiteral("sa"), QString(), kMaster};
+    }
+
+    QTemporaryDir m_demo;
+};
+
+void DemoHostTest::initTestCase()
+{
+    QVERIFY(m_demo.isValid());
+    const QStringList built = DemoHost::build(m_demo.path());
+    QCOMPARE(built.first(), kMaster);
+}
+
+void DemoHostTest::companyList()
+{
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    HostQuery q(host, QStringLiteral("SELECT * FROM [QAVRO_MASTERV8].dbo.SIRKET"));
+    q.exec();
+    const QStringList expected = {
+        QStringLiteral("SIRKOD"),       QStringLiteral("SIRDONEM"),     QStringLiteral("SIRKISAADI"),
+        QStringLiteral("SIRUZUNADI1"),  QStringLiteral("SIRUZUNADI2"),  QStringLiteral("SIRYASALADI"),
+        QStringLiteral("SIRACIKLAMA1"), QStringLiteral("SIRACIKLAMA2"), QStringLiteral("SIRACIKLAMA3"),
+        QStringLiteral("SIROZELKOD1"),  QStringLiteral("SIROZELKOD2"),  QStringLiteral("SIROZELKOD3"),
+        QStringLiteral("SIRPATH"),      QStringLiteral("SIRDBSERVER"),  QStringLiteral("SIRDBNAME"),
+        QStringLiteral("SIRDBALIAS"),   QStringLiteral("SIRABAGFIRKOD"), QStringLiteral("SIRDONBASTAR"),
+        QStringLiteral("SIRDONSONTAR")};
+    QStringList columns;
+    for (int i = 0; i < q.record().count(); ++i)
+        columns.append(q.record().fieldName(i));
+    QCOMPARE(columns, expected);
+
+    QMap<QString, int> periods;
+    while (q.next()) {
+        const QString code = q.text(QStringLiteral("SIRKOD"));
+        const int period = q.integer(QStringLiteral("SIRDONEM"));
+        ++periods[code];
+        QVERIFY(!q.text(QStringLiteral("SIRUZUNADI1")).isEmpty());
+        QCOMPARE(q.dateTime(QStringLiteral("SIRDONBASTAR")).date(), QDate(period, 1, 1));
+        QVERIFY(QFile::exists(m_demo.filePath(DemoHost::companyDatabase(code, period) + QStringLiteral(".sqlite"))));
+    }
+    QVERIFY(periods.size() >= 3);
+    for (int count : std::as_const(periods))
+        QVERIFY(count >= 2);
+}
+
+void DemoHostTest::masterHasNoIndexTable()
+{
+    // The first login creates it; the demo host must leave that path open.
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    QVERIFY_THROWS_EXCEPTION(AppError, host.execute(QStringLiteral("SELECT * FROM VEXU_ENFDEGER")));
+}
+
+void DemoHostTest::companyDatabase_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<int>("period");
+    for (const DemoData::Company &c : DemoData::companies())
+        for (int period : c.periods)
+            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, period))) << c.code << period;
+}
+
+void DemoHostTest::companyDatabase()
+{
+    QFETCH(QString, company);
+    QFETCH(int, period);
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    host.use(DemoHost::companyDatabase(company, period));
+    checkLedger(host, period);
+}
+
+void DemoHostTest::periodOpensWithLastClosing_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<int>("period");
+    for (const DemoData::Company &c : DemoData::companies())
+        for (qsizetype i = 1; i < c.periods.size(); ++i)
+            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, c.periods.at(i)))) << c.code << c.periods.at(i);
+}
+
+void DemoHostTest::periodOpensWithLastClosing()
+{
+    QFETCH(QString, company);
+    QFETCH(int, period);
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    // Balance-sheet accounts below the retained earnings, debit positive, in cents.
+    const auto balances = [&host](const QString &where) {
+        QMap<QString, qint64> out;
+        HostQuery q(host, QStringLiteral("SELECT MUHHARMUHKOD AS K, SUM(CASE WHEN MUHHARBATIPI = 1 THEN MUHHARTUTAR "
+                                         "ELSE -MUHHARTUTAR END) AS S FROM MUHHAR WHERE MUHHARMUHKOD < '570' %1 "
+                                         "GROUP BY MUHHARMUHKOD").arg(where));
+        q.exec();
+        while (q.next())
+            if (const qint64 c = cents(q.number(QStringLiteral("S"))))
+                out.insert(q.text(QStringLiteral("K")), c);
+        return out;
+    };
+    host.use(DemoHost::companyDatabase(company, period - 1));
+    const QMap<QString, qint64> closing = balances(QString());
+    host.use(DemoHost::companyDatabase(company, period));
+    QCOMPARE(balances(QStringLiteral("AND MUHHARCINSI = 4")), closing);
+}
+
+void DemoHostTest::workbenchStatementsRun_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantHash>("given");
+    QTest::newRow("voucher header") << kVoucherHeaderInsert << QVariantHash{{QStringLiteral("pMUHFISREFNO"), 900000}};
+    QTest::newRow("voucher line") << kVoucherLineInsert << QVariantHash{{QStringLiteral("pMUHHARREFNO"), 900000}};
+    QTest::newRow("new account") << accountInsert() << QVariantHash{{QStringLiteral("pMUHKOD"), QStringLiteral("698.99")},
+                                                                    {QStringLiteral("pMUHKAYPROG"), QStringLiteral("4")},
+                                                                    {QStringLiteral("pMUHSEVNO"), QStringLiteral("1")}};
+    QTest::newRow("monthly totals") << QStringLiteral("INSERT INTO MUHMIZDEGER(MUHKOD,MUHYIL,MUHAY,MUHRAKTIP,MUHBORC,MUHALACAK) VALUES (:pKOD,:pYIL,:pAY,:pTIP,:pBORC,:pALACAK )")
+                                    << QVariantHash{{QStringLiteral("pKOD"), QStringLiteral("698")}, {QStringLiteral("pTIP"), 1}};
+    QTest::newRow("reference counter") << QStringLiteral("UPDATE HARREFNO  SET HARREFDEGER=HARREFDEGER+1 Where HARREFMODUL='4'") << QVariantHash();
+    QTest::newRow("document counter") << QStringLiteral("UPDATE EVRAKNO SET EVRNO=EVRNO+1 WHERE EVRNOMODUL=4 AND EVRSIRANO=1") << QVariantHash();
+}
+
+void DemoHostTest::workbenchStatementsRun()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantHash, given);
+    const DemoData::Company &first = DemoData::companies().first();
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    host.use(DemoHost::companyDatabase(first.code, first.periods.first()));
+    HostTransaction undo(host);
+    try {
+        execWithZeros(host, sql, given);
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+void DemoHostTest::embeddedEngineStoresWhatTheServerStores()
+{
+    QTemporaryDir dir;
+    DemoHost::createMasterFile(dir.filePath(kMaster + QStringLiteral(".sqlite")));
+    DemoHost::createCompanyFile(dir.filePath(QStringLiteral("QAVRO_9_2024.sqlite")));
+    HostConnection host;
+    host.open(settings(dir.path()));
+    host.use(QStringLiteral("QAVRO_9_2024"));
+
+    // The number 0 in a date-time column is 1 January 1900; in a text column the text "0".
+    execWithZeros(host, kVoucherLineInsert, {{QStringLiteral("pMUHHARTAR"), QDateTime(QDate(2024, 6, 30), QTime())}});
+    HostQuery line(host, QStringLiteral("SELECT * FROM MUHHAR"));
+    QVERIFY(line.exec().next());
+    QCOMPARE(line.text(QStringLiteral("MUHHARVADESİ")), HostSchema::zeroDateTime());
+    QCOMPARE(line.text(QStringLiteral("MUHHAREKDATE1")), HostSchema::zeroDateTime());
+    QCOMPARE(line.text(QStringLiteral("MUHHARTAR")), QStringLiteral("2024-06-30 00:00:00"));
+    QCOMPARE(line.value(QStringLiteral("MUHHARDOVKOD")), QVariant(QStringLiteral("0")));
+
+    // A text longer than its column is refused and nothing is written.
+    QVERIFY_THROWS_EXCEPTION(AppError, execWithZeros(host, kVoucherLineInsert,
+                                                     {{QStringLiteral("pMUHHARSIRANO"), 2},
+                                                      {QStringLiteral("pMUHHARACIKLAMA"), QString(81, QLatin1Char('A'))}}));
+    HostQuery count(host, QStringLiteral("SELECT COUNT(*) AS N FROM MUHHAR"));
+    count.exec().next();
+    QCOMPARE(count.integer(QStringLiteral("N")), 1);
+}
+
+void DemoHostTest::indexScriptRunsTwice()
+{
+    const QString script = QString::fromLatin1(readSource(QStringLiteral("deploy/VEXU_ENFDEGER.SQL")));
+    QVERIFY(!script.isEmpty());
+    static const QRegularExpression separator(QStringLiteral("^\\s*GO\\s*$"),
+                                              QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QVERIFY(!script.contains(separator));
+
+    QTemporaryDir dir;
+    DemoHost::createMasterFile(dir.filePath(kMaster + QStringLiteral(".sqlite")));
+    HostConnection host;
+    host.open(settings(dir.path()));
+    host.execute(HostSql::createIndexTable(host.engine()));
+
+    const auto rows = [&host] {
+        QStringList out;
+        HostQuery q(host, QStringLiteral("SELECT * FROM [QAVRO_MASTERV8].dbo.[VEXU_ENFDEGER] ORDER BY Id"));
+        q.exec();
+        while (q.next())
+            out.append(QStringLiteral("%1 %2-%3 %4").arg(q.text(QStringLiteral("Id")), q.text(QStringLiteral("YIL")),
+                                                         q.text(QStringLiteral("AY")), q.text(QStringLiteral("DEGER"))));
+        return out;
+    };
+
+    host.executeBatch(script);
+    const QStringList first = rows();
+    QCOMPARE(first.size(), int(script.count(QStringLiteral("INSERT INTO"))));
+    QCOMPARE(first.first(), QStringLiteral("1 2004-12 118"));
+    QVERIFY(first.contains(QStringLiteral("229 2023-12 2915.02")));
+    // Consecutive months, oldest first: the newest month has the highest Id.
+    for (int i = 1; i < first.size(); ++i) {
+        const QStringList a = first.at(i - 1).split(QLatin1Char(' ')).at(1).split(QLatin1Char('-'));
+        const QStringList b = first.at(i).split(QLatin1Char(' ')).at(1).split(QLatin1Char('-'));
+        const QDate before(a.at(0).toInt(), a.at(1).toInt(), 1);
+        QCOMPARE(QDate(b.at(0).toInt(), b.at(1).toInt(), 1), before.addMonths(1));
+    }
+
+    host.executeBatch(script);
+    QCOMPARE(rows(), first);
+
+    // A value corrected in the index editor and a month added there survive the next login's run.
+    host.execute(QStringLiteral("UPDATE VEXU_ENFDEGER SET DEGER = 119.13 WHERE YIL = 2004 AND AY = 12"));
+    host.execute(QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) VALUES (2099, 1, 1.5)"));
+    const QStringList edited = rows();
+    host.executeBatch(script);
+    QCOMPARE(rows(), edited);
+}
+
+void DemoHostTest::schemaScriptIsCurrent()
+{
+    // deploy/host-schema.sql is written by "korven-demohost --schema-sql"; a change of the tables must reach it.
+    const QByteArray committed = readSource(QStringLiteral("deploy/host-schema.sql"));
+    QCOMPARE(committed, QByteArray("\xEF\xBB\xBF") + HostSchema::sqlServerScript().toUtf8());
+}
+
+void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
+{
+    QTemporaryDir dir;
+    DemoHost::build(dir.path());
+    HostConnection host;
+    host.open(settings(dir.path()));
+    host.use(DemoHost::companyDatabase(QStringLiteral("001"), 2024));
+
+    Grid grid;
+    const QDate yearEnd(2024, 12, 31);
+    grid.rows = {{QStringLiteral("153.01"), QStringLiteral("TİCARİ MALLAR MERKEZ DEPO"), QDate(2024, 1, 1), 625572.88, 1.2,
+                  {}, QStringLiteral("698"), 12345.67, QStringLiteral("B"), yearEnd, false},
+                 {QStringLiteral("500.01"), QStringLiteral("ÖDENMİŞ SERMAYE"), QDate(2024, 1, 1), 1500000.0, 1.1, {},
+                  QStringLiteral("698"), 50000.0, QStringLiteral("A"), yearEnd, false}};
+    Workbench workbench;
+    LedgerState state;
+    PostingRun(host, grid, workbench, state).run();
+    QCOMPARE(state.postedCount, 2);
+    checkLedger(host, 2024);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The host's own lines carry no special code: the adjustment shows in the
+    // adjusted column only.
+    BalanceSheetRows sheet;
+    BalanceSheetBuilder(host, workbench, sheet).CarDonem();
+    const QVector<BalanceRow> &assets = sheet.rows(BalanceSide::Assets);
+    const QVector<BalanceRow> &liabilities = sheet.rows(BalanceSide::Liabilities);
+    QVERIFY(!assets.isEmpty() && !liabilities.isEmpty());
+    QCOMPARE(assets.first().ACIK, QStringLiteral("AKTİFLER"));
+    QCOMPARE(liabilities.first().ACIK, QStringLiteral("PASİFLER"));
+    const auto find = [](const QVector<BalanceRow> &rows, const QString &title) {
+        for (const BalanceRow &r : rows)
+            if (r.ACIK == title)
+                return r;
+        return BalanceRow{};
+    };
+    const BalanceRow stock = find(assets, QStringLiteral("E-Stoklar"));
+    QCOMPARE(cents(stock.amount(3, QLatin1Char('C')).value_or(0) - stock.amount(2, QLatin1Char('C')).value_or(0)), 1234567);
+    const BalanceRow capital = find(liabilities, QStringLiteral("A-Ödenmiş Sermaye"));
+    QCOMPARE(cents(capital.amount(2, QLatin1Char('C')).value_or(0)), 150000000);
+    QCOMPARE(cents(capital.amount(3, QLatin1Char('C')).value_or(0)), 155000000);
+    QVERIFY(!find(assets, QStringLiteral("D-Maddi Duran Varlıklar")).ACIK.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(DemoHostTest)
+#include "tst_demohost.moc"

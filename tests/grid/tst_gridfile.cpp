@@ -1,0 +1,176 @@
+#include "AdjustmentRows.h"
+#include "AppError.h"
+#include "Formats.h"
+#include "GridFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace AdjustmentRows;
+
+using Rows = QList<QVariantList>;
+
+namespace {
+
+const QByteArray Header = "HESKOD\tHESADI\tTARIH\tTUTAR\tKATSAYI\tEDTUTAR\tEDHESKOD\tAKTUTAR\tBA\tEVRAKTAR\tSec\r\n";
+
+// Values of one field over every row, in store order.
+QVariantList column(RowStore &store, const QString &field)
+{
+    QVariantList values;
+    const int f = store.checkedFieldIndex(field);
+    for (int r = 0; r < store.recordCount(); ++r)
+        values.append(store.valueAt(r, f));
+    return values;
+}
+
+} // namespace
+
+class TestGridFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        Formats::setLocaleForTesting(QLocale(QLocale::Turkish, QLocale::Turkey));
+        m_store = std::make_unique<RowStore>(QStringLiteral("dxMemData1"));
+        define(*m_store);
+        m_store->open();
+        m_posts = 0;
+        m_store->setNewRecordHook([](RowStore &s) { s.setValue(EVRAKTAR, QDate(2030, 1, 1)); });
+        m_store->setAfterPostHook([this](RowStore &) { ++m_posts; });
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QVariantList>("row");
+        QTest::addColumn<QByteArray>("line");
+        QVariantList onlyDate(11);
+        onlyDate[9] = QDate(2024, 1, 5);
+        QTest::newRow("voucher date only") << onlyDate << QByteArray("\t\t\t\t\t\t\t\t\t5.01.2024\t\r\n");
+        QTest::newRow("amounts and coefficient")
+            << QVariantList{QStringLiteral("150.01"), QStringLiteral("İŞLETME"), QDate(2024, 6, 30), 105.263157, 1.5,
+                            -1234.5, QStringLiteral("698"), 0.004, QStringLiteral("B"), QDate(2024, 12, 31), true}
+            << QByteArray("150.01\t\xdd\xdeLETME\t30.06.2024\t105,26\t1,50000\t-1234,50\t698\t0,00\tB\t31.12.2024\tTrue\r\n");
+        QTest::newRow("coefficient below one")
+            << QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), 0.95, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false}
+            << QByteArray("\t\t\t\t,95000\t\t\t\t\t\tFalse\r\n");
+        QTest::newRow("negative coefficient below one")
+            << QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), -0.5}
+            << QByteArray("\t\t\t\t-,50000\t\t\t\t\t\t\r\n");
+        // A TAB or line break inside a name would split the line and lose the row on reading.
+        QTest::newRow("tab inside a name")
+            << QVariantList{QStringLiteral("100"), QStringLiteral("KASA\tTL\r\nA")}
+            << QByteArray("100\tKASA TL  A\t\t\t\t\t\t\t\t\t\r\n");
+    }
+
+    void write()
+    {
+        QFETCH(QVariantList, row);
+        QFETCH(QByteArray, line);
+        {
+            HooksDisabled quiet(*m_store);
+            m_store->appendRecord(row);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("01_2024.vexu"));
+        GridFile::write(*m_store, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), Header + line);
+
+        // Read back: the same values, amounts rounded as written.
+        GridFile::read(*m_store, path);
+        QCOMPARE(m_store->recordCount(), 1);
+        QCOMPARE(GridFile::content(*m_store), Header + line);
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("header reordered and lower case")
+            << QByteArray("evraktar\ttutar\theskod\r\n1.02.2024\t105,26\t150\r\n3.02.2024\t-7\t320\r\n")
+            << "TUTAR" << QVariantList{105.26, -7.0} << QString();
+        QTest::newRow("unknown column ignored")
+            << QByteArray("HESKOD\tNOTLAR\tKATSAYI\r\n150\tx\t,95000\r\n") << "KATSAYI" << QVariantList{0.95} << QString();
+        QTest::newRow("missing column left empty")
+            << QByteArray("HESKOD\r\n150\r\n151\r\n") << "EVRAKTAR" << QVariantList{QVariant(), QVariant()} << QString();
+        QTest::newRow("flags in any case")
+            << QByteArray("Sec\r\nTRUE\r\nfalse\r\n\r\n") << "Sec" << QVariantList{true, false, QVariant()} << QString();
+        QTest::newRow("header only empties the grid") << QByteArray("HESKOD\tTUTAR\r\n") << "HESKOD" << QVariantList{} << QString();
+        QTest::newRow("lines ending in LF only")
+            << QByteArray("HESKOD\n150\n151") << "HESKOD" << QVariantList{QStringLiteral("150"), QStringLiteral("151")} << QString();
+        QTest::newRow("line with a tab too many is skipped")
+            << QByteArray("HESKOD\tHESADI\r\n150\tA\r\n151\tB\tC\r\n152\tD\r\n") << "HESKOD"
+            << QVariantList{QStringLiteral("150"), QStringLiteral("152")} << "Invalid stream format";
+        QTest::newRow("date of another locale")
+            << QByteArray("HESKOD\tTARIH\r\n150\t1.02.2024\r\n151\t02/28/2024\r\n152\t3.02.2024\r\n") << "HESKOD"
+            << QVariantList{QStringLiteral("150")}
+            << "g.vexu, line 3: '02/28/2024' is not a valid date for field 'TARIH'";
+        QTest::newRow("amount with thousands separator")
+            << QByteArray("TUTAR\r\n1.234,50\r\n") << "TUTAR" << QVariantList{}
+            << "g.vexu, line 2: '1.234,50' is not a valid floating point value for field 'TUTAR'";
+        QTest::newRow("flag word other than True or False")
+            << QByteArray("HESKOD\tSec\r\n150\tEvet\r\n") << "HESKOD" << QVariantList{}
+            << "g.vexu, line 2: 'Evet' is not a valid boolean value for field 'Sec'";
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, field);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, error);
+        m_store->appendRecord({QStringLiteral("old")});
+        m_posts = 0;
+
+        QString message;
+        try {
+            GridFile::readContent(*m_store, file, QStringLiteral("g.vexu"));
+        } catch (const AppError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, error);
+        QCOMPARE(column(*m_store, field), values);
+        // Reading neither applies the default date nor writes the files, and leaves no row open.
+        QCOMPARE(m_posts, 0);
+        QCOMPARE(m_store->state(), RowStore::State::Browse);
+        QVERIFY(m_store->hooksEnabled());
+        QVERIFY(!m_store->controlsDisabled());
+        QCOMPARE(m_store->currentIndex(), m_store->isEmpty() ? -1 : 0);
+        if (m_store->recordCount() > 0 && m_store->fieldIndex(QStringLiteral("EVRAKTAR")) >= 0
+            && !file.toLower().contains("evraktar"))
+            QVERIFY(m_store->value(EVRAKTAR).isNull());
+    }
+
+    void fileWithoutLinesChangesNothing()
+    {
+        m_store->appendRecord({QStringLiteral("150")});
+        GridFile::readContent(*m_store, QByteArray(), QStringLiteral("g.vexu"));
+        QCOMPARE(column(*m_store, HESKOD), QVariantList{QStringLiteral("150")});
+    }
+
+    void writeFailureKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        m_store->appendRecord({QStringLiteral("150")});
+        QVERIFY_THROWS_EXCEPTION(AppError, GridFile::write(*m_store, dir.filePath(QStringLiteral("yok/x.vexu"))));
+        RowStore closed(QStringLiteral("kapali"));
+        define(closed);
+        const QString path = dir.filePath(QStringLiteral("x.vexu"));
+        GridFile::write(closed, path);
+        QVERIFY(!QFile::exists(path));
+    }
+
+private:
+    std::unique_ptr<RowStore> m_store;
+    int m_posts = 0;
+};
+
+QTEST_GUILESS_MAIN(TestGridFile)
+#include "tst_gridfile.moc"

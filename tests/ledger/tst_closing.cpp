@@ -1,0 +1,277 @@
+#include "LedgerFixture.h"
+
+#include "AppError.h"
+#include "ClosingRun.h"
+#include "PostingRun.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QVector<AdjustmentRow>)
+
+namespace {
+
+const QString kQuestion = "Dikkat|698 li hesapların Kapatma fişini oluşturur.\rSabitlerdeki Kapatma hesabını "
+                          "kullanır.\rİşlemi Başlatmak istiyor musunuz?";
+const QString kDone = "Kapat İşlemi Tamamlandı!\rLütfen işlemlerin sonunda MUHASEBE-Servis-Dosya "
+                      "İşlemleri-KART-HAREKET Kontrolu yapmayı unutmayın!";
+
+// Lines as "reference|line|account|text|side|amount|date", by reference and line.
+QStringList lines(LedgerFixture &f)
+{
+    QStringList out;
+    for (const QSqlRecord &r : f.rows("SELECT * FROM MUHHAR ORDER BY MUHHARREFNO, MUHHARSIRANO"))
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                   .arg(r.value("MUHHARREFNO").toInt())
+                   .arg(r.value("MUHHARSIRANO").toInt())
+                   .arg(r.value("MUHHARMUHKOD").toString(), r.value("MUHHARACIKLAMA").toString())
+                   .arg(r.value("MUHHARBATIPI").toInt())
+                   .arg(r.value("MUHHARTUTAR").toDouble(), 0, 'f', 2)
+                   .arg(r.value("MUHHAREVRAKTAR").toString().left(10));
+    return out;
+}
+
+AdjustmentRow postedRow(const QString &adjustment, double difference, const QString &side,
+                        const QDate &date = QDate(2024, 12, 31))
+{
+    return adjustmentRow("153", adjustment, difference, side, date, true);
+}
+
+} // namespace
+
+class ClosingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void closing_data();
+    void closing();
+    void nothingToClose_data();
+    void nothingToClose();
+    void answeredNo();
+    void afterPosting();
+    void failureAtSecondRow_data();
+    void failureAtSecondRow();
+};
+
+void ClosingTest::closing_data()
+{
+    QTest::addColumn<QVector<AdjustmentRow>>("rows");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("balanced");
+
+    const QString h = "Hesap 153";
+    const QDate nov(2024, 11, 30);
+    const QString v15 = "EDF000015 MAHSUP Fişi Oluşturuldu.";
+    const QVector<AdjustmentRow> three = {postedRow("698", 100, "B"), postedRow("698", 30, "A", nov),
+                                          postedRow("698.01", 20, "B", nov)};
+
+    QTest::newRow("three rows, one voucher")
+        << three << true
+        << QStringList{"100|1|698|" + h + "|1|100.00|2024-12-31", "100|2|698|" + h + "|2|30.00|2024-11-30",
+                       "100|3|698.01|" + h + "|1|20.00|2024-11-30",
+                       "100|4|570|GEÇMİŞ YILLAR ZARARLARI|2|90.00|2024-11-30"}
+        << QStringList{v15, v15, v15} << true;
+    QTest::newRow("three rows, three vouchers")
+        << three << false
+        << QStringList{"100|1|698|" + h + "|1|100.00|2024-12-31", "101|1|698|" + h + "|2|30.00|2024-11-30",
+                       "102|1|698.01|" + h + "|1|20.00|2024-11-30",
+                       "102|2|570|GEÇMİŞ YILLAR ZARARLARI|2|20.00|2024-11-30"}
+        << QStringList{v15, "EDF000016 MAHSUP Fişi Oluşturuldu.", "EDF000017 MAHSUP Fişi Oluşturuldu."} << false;
+    QTest::newRow("debit row, credit balancing")
+        << QVector<AdjustmentRow>{postedRow("698", 100, "B")} << true
+        << QStringList{"100|1|698|" + h + "|1|100.00|2024-12-31", "100|2|570|GEÇMİŞ YILLAR ZARARLARI|2|100.00|2024-12-31"}
+        << QStringList{v15} << true;
+    QTest::newRow("credit row, debit balancing")
+        << QVector<AdjustmentRow>{postedRow("698", 100, "A")} << true
+        << QStringList{"100|1|698|" + h + "|2|100.00|2024-12-31", "100|2|580|GEÇMİŞ YILLAR KARLARI|1|100.00|2024-12-31"}
+        << QStringList{v15} << true;
+    QTest::newRow("net zero")
+        << QVector<AdjustmentRow>{postedRow("698", 100, "B"), postedRow("698", 100, "A")} << true
+        << QStringList{"100|1|698|" + h + "|1|100.00|2024-12-31", "100|2|698|" + h + "|2|100.00|2024-12-31",
+                       "100|3|580|GEÇMİŞ YILLAR KARLARI|1|0.00|2024-12-31"}
+        << QStringList{v15, v15} << true;
+    QTest::newRow("other adjustment account stays out of the net")
+        << QVector<AdjustmentRow>{postedRow("648", 100, "B")} << true
+        << QStringList{"100|1|648|" + h + "|1|100.00|2024-12-31", "100|2|580|GEÇMİŞ YILLAR KARLARI|1|0.00|2024-12-31"}
+        << QStringList{v15} << false;
+    QTest::newRow("any side but B is credit")
+        << QVector<AdjustmentRow>{postedRow("698", 1, "b"), postedRow("698", 2, ""), postedRow("698", 4, "A")} << true
+        << QStringList{"100|1|698|" + h + "|2|1.00|2024-12-31", "100|2|698|" + h + "|2|2.00|2024-12-31",
+                       "100|3|698|" + h + "|2|4.00|2024-12-31", "100|4|580|GEÇMİŞ YILLAR KARLARI|1|7.00|2024-12-31"}
+        << QStringList{v15, v15, v15} << true;
+    QTest::newRow("negative difference keeps its sign")
+        << QVector<AdjustmentRow>{postedRow("698", -50, "B")} << true
+        << QStringList{"100|1|698|" + h + "|1|-50.00|2024-12-31", "100|2|580|GEÇMİŞ YILLAR KARLARI|1|50.00|2024-12-31"}
+        << QStringList{v15} << false;
+    QTest::newRow("cents of a large net")
+        << QVector<AdjustmentRow>{postedRow("698", 1234567.89, "B")} << true
+        << QStringList{"100|1|698|" + h + "|1|1234567.89|2024-12-31",
+                       "100|2|570|GEÇMİŞ YILLAR ZARARLARI|2|1234567.89|2024-12-31"}
+        << QStringList{v15} << true;
+
+    // Only flagged rows naming both accounts; a blank code counts. The
+    // balancing line takes the last grid row's date.
+    AdjustmentRow unflagged = postedRow("698", 1, "B");
+    unflagged.Sec = false;
+    AdjustmentRow noAccount = postedRow("698", 2, "B");
+    noAccount.HESKOD.clear();
+    AdjustmentRow blank = postedRow("698", 4, "B");
+    blank.HESKOD = " ";
+    AdjustmentRow lastNoAdjustment = postedRow("698", 8, "B", QDate(2025, 1, 31));
+    lastNoAdjustment.EDHESKOD.clear();
+    QTest::newRow("rows that do not qualify")
+        << QVector<AdjustmentRow>{unflagged, noAccount, blank, lastNoAdjustment} << true
+        << QStringList{"100|1|698|" + h + "|1|4.00|2024-12-31", "100|2|570|GEÇMİŞ YILLAR ZARARLARI|2|4.00|2025-01-31"}
+        << QStringList{v15} << true;
+}
+
+void ClosingTest::closing()
+{
+    QFETCH(QVector<AdjustmentRow>, rows);
+    QFETCH(bool, single);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, log);
+    QFETCH(bool, balanced);
+
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = rows;
+    FakeWorkbench wb;
+    wb.single = single;
+    LedgerState state;
+    ClosingRun(f.host, grid, wb, state).run();
+
+    QCOMPARE(lines(f), expected);
+    QCOMPARE(wb.log, log);
+    QCOMPARE(wb.questions, QStringList{kQuestion});
+    QCOMPARE(wb.messages, QStringList{kDone});
+    QVERIFY(!wb.waiting);
+    // The closing run stores, flags and locks nothing.
+    QCOMPARE(grid.stores, 0);
+    QVERIFY(!grid.locked);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(grid.rows.at(i).Sec, rows.at(i).Sec);
+    QCOMPARE(state.voucherNumber, QString(log.last()).left(9));
+    f.checkInvariants(balanced);
+}
+
+void ClosingTest::nothingToClose_data()
+{
+    QTest::addColumn<QVector<AdjustmentRow>>("rows");
+    QTest::newRow("empty grid") << QVector<AdjustmentRow>{};
+    QTest::newRow("no row posted") << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10)};
+}
+
+void ClosingTest::nothingToClose()
+{
+    QFETCH(QVector<AdjustmentRow>, rows);
+
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = rows;
+    FakeWorkbench wb;
+    LedgerState state;
+    ClosingRun(f.host, grid, wb, state).run();
+
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHFIS").toInt(), 0);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt(), 0);
+    QCOMPARE(wb.messages, QStringList{"Kapatılacak satır bulunamadı: kapatma fişi oluşturulmadı."});
+    QVERIFY(wb.log.isEmpty());
+    QVERIFY(!wb.waiting);
+    f.checkInvariants(true);
+}
+
+void ClosingTest::answeredNo()
+{
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {postedRow("698", 100, "B")};
+    FakeWorkbench wb;
+    wb.answer = false;
+    LedgerState state;
+    ClosingRun(f.host, grid, wb, state).run();
+
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt(), 0);
+    QVERIFY(wb.messages.isEmpty());
+    QCOMPARE(wb.cursorChanges, 0);
+}
+
+void ClosingTest::afterPosting()
+{
+    // Posting, then closing twice: the same rows close again in new vouchers.
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 100, "B"), adjustmentRow("253", "698", 40, "A"),
+                 adjustmentRow("320", "", 5, "A")};
+    FakeWorkbench wb;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+    ClosingRun closing(f.host, grid, wb, state);
+    closing.run();
+    closing.run();
+
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHFIS").toInt(), 3);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARREFNO=102").toInt(), 3);
+    QCOMPARE(state.voucherReference, 102);
+    QCOMPARE(state.voucherNumber, QStringLiteral("EDF000017"));
+    f.checkInvariants(true);
+}
+
+void ClosingTest::failureAtSecondRow_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("closedRows");
+
+    const QString header = "CREATE TRIGGER fault BEFORE INSERT ON MUHFIS WHEN NEW.MUHFISREFNO=101 "
+                           "BEGIN SELECT RAISE(ABORT, 'header refused'); END;";
+    const QString line = "CREATE TRIGGER fault BEFORE INSERT ON MUHHAR WHEN NEW.MUHHARMUHKOD='698.2' "
+                         "BEGIN SELECT RAISE(ABORT, 'line refused'); END;";
+    const QString totals = "CREATE TRIGGER fault BEFORE INSERT ON MUHMIZDEGER WHEN NEW.MUHKOD='698.2' "
+                           "BEGIN SELECT RAISE(ABORT, 'totals refused'); END;";
+    const QString balancing = "CREATE TRIGGER fault BEFORE INSERT ON MUHHAR WHEN NEW.MUHHARMUHKOD IN ('570','580') "
+                              "BEGIN SELECT RAISE(ABORT, 'balancing refused'); END;";
+
+    QTest::newRow("per row: header") << false << header << 1;
+    QTest::newRow("per row: closing line") << false << line << 1;
+    QTest::newRow("per row: totals") << false << totals << 1;
+    QTest::newRow("one voucher: closing line") << true << line << 1;
+    QTest::newRow("one voucher: totals") << true << totals << 1;
+    // The balancing line commits with the last closed row, or neither stays.
+    QTest::newRow("per row: balancing line") << false << balancing << 2;
+    QTest::newRow("one voucher: balancing line") << true << balancing << 2;
+}
+
+void ClosingTest::failureAtSecondRow()
+{
+    QFETCH(bool, single);
+    QFETCH(QString, fault);
+    QFETCH(int, closedRows);
+
+    LedgerFixture f;
+    f.exec(fault);
+    FakeGrid grid;
+    grid.rows = {postedRow("698.1", 100, "B"), postedRow("698.2", 30, "A"), postedRow("698.3", 20, "B")};
+    FakeWorkbench wb;
+    wb.single = single;
+    LedgerState state;
+    QVERIFY_THROWS_EXCEPTION(AppError, ClosingRun(f.host, grid, wb, state).run());
+
+    const QStringList written = lines(f);
+    QCOMPARE(written.size(), closedRows);
+    QVERIFY(written.first().startsWith("100|1|698.1|"));
+    QVERIFY(!written.join(QLatin1Char(' ')).contains("698.3"));
+    QVERIFY(!written.join(QLatin1Char(' ')).contains("YILLAR"));
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHFIS").toInt(), single ? 1 : closedRows);
+    QCOMPARE(wb.log.size(), closedRows);
+    QVERIFY(wb.messages.isEmpty());
+    QVERIFY(!wb.waiting);
+    QCOMPARE(state.voucherReference, single ? 100 : 99 + closedRows);
+    QCOMPARE(state.carry, (CarryPoint{state.voucherReference, single ? closedRows : 1}));
+    f.checkInvariants(false);
+}
+
+QTEST_GUILESS_MAIN(ClosingTest)
+#include "tst_closing.moc"

@@ -1,0 +1,556 @@
+#include "LedgerFixture.h"
+
+#include "AppError.h"
+#include "Formats.h"
+#include "PostingRun.h"
+#include "VoucherWriter.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QVector<AdjustmentRow>)
+
+namespace {
+
+const QString kDone = QStringLiteral("İşlem Tamamlandı!\rLütfen işlemlerin sonunda MUHASEBE-Servis-Dosya "
+                                     "İşlemleri-KART-HAREKET Kontrolu yapmayı unutmayın!");
+
+QString posted(const QString &number)
+{
+    return number + QStringLiteral(" MAHSUP Fişi Oluşturuldu.");
+}
+
+// Headers as "reference|number|date|debit total|credit total", in reference order.
+QStringList headers(LedgerFixture &f)
+{
+    QStringList out;
+    for (const QSqlRecord &r : f.rows(QStringLiteral("SELECT * FROM MUHFIS ORDER BY MUHFISREFNO")))
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(r.value(QStringLiteral("MUHFISREFNO")).toInt())
+                   .arg(r.value(QStringLiteral("MUHFISNO")).toString(), r.value(QStringLiteral("MUHFISTAR")).toString())
+                   .arg(r.value(QStringLiteral("MUHFISBORCTOP")).toDouble())
+                   .arg(r.value(QStringLiteral("MUHFISALACAKTOP")).toDouble());
+    return out;
+}
+
+// Lines as "reference|line|account|side|amount", in the order they were inserted.
+QStringList lines(LedgerFixture &f, const QString &where = QString())
+{
+    QStringList out;
+    for (const QSqlRecord &r : f.rows(QStringLiteral("SELECT * FROM MUHHAR %1 ORDER BY rowid").arg(where)))
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(r.value(QStringLiteral("MUHHARREFNO")).toInt())
+                   .arg(r.value(QStringLiteral("MUHHARSIRANO")).toInt())
+                   .arg(r.value(QStringLiteral("MUHHARMUHKOD")).toString())
+                   .arg(r.value(QStringLiteral("MUHHARBATIPI")).toInt())
+                   .arg(r.value(QStringLiteral("MUHHARTUTAR")).toDouble());
+    return out;
+}
+
+// Kind-1 and other totals as "account|year|month|kind|debit|credit".
+QStringList totals(LedgerFixture &f)
+{
+    QStringList out;
+    for (const QSqlRecord &r :
+         f.rows(QStringLiteral("SELECT * FROM MUHMIZDEGER ORDER BY MUHKOD, MUHYIL, MUHAY, MUHRAKTIP")))
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(r.value(QStringLiteral("MUHKOD")).toString())
+                   .arg(r.value(QStringLiteral("MUHYIL")).toInt())
+                   .arg(r.value(QStringLiteral("MUHAY")).toInt())
+                   .arg(r.value(QStringLiteral("MUHRAKTIP")).toInt())
+                   .arg(r.value(QStringLiteral("MUHBORC")).toDouble())
+                   .arg(r.value(QStringLiteral("MUHALACAK")).toDouble());
+    return out;
+}
+
+} // namespace
+
+class PostingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void voucherNumber_data();
+    void voucherNumber();
+    void headerColumns();
+    void lineColumns_data();
+    void lineColumns();
+    void lineNumbers_data();
+    void lineNumbers();
+    void upkeep_data();
+    void upkeep();
+    void run_data();
+    void run();
+    void secondRunAndClear();
+    void failureAtSecondRow_data();
+    void failureAtSecondRow();
+    void missingCounterRow_data();
+    void missingCounterRow();
+};
+
+void PostingTest::voucherNumber_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("six digits") << "EDF" << 6 << qint64(15) << "EDF000015";
+    QTest::newRow("no digits") << "EDF" << 0 << qint64(15) << "EDF15";
+    QTest::newRow("negative count") << "EDF" << -3 << qint64(15) << "EDF15";
+    QTest::newRow("eleven") << "EDF" << 11 << qint64(15) << "EDF00000000015";
+    QTest::newRow("twelve pads to eleven") << "EDF" << 12 << qint64(15) << "EDF00000000015";
+    QTest::newRow("longer number whole") << "EDF" << 4 << qint64(123456) << "EDF123456";
+    QTest::newRow("empty prefix") << "" << 14 << qint64(7) << "00000000007";
+    QTest::newRow("zero prefix") << "0" << 3 << qint64(7) << "0007";
+    QTest::newRow("hash") << "#" << 3 << qint64(7) << "#007";
+    QTest::newRow("full stop") << "A." << 3 << qint64(7) << "A.007";
+    QTest::newRow("comma") << "," << 3 << qint64(7) << ",007";
+    QTest::newRow("semicolon") << ";" << 3 << qint64(7) << ";007";
+    QTest::newRow("apostrophe") << "'" << 3 << qint64(7) << "'007";
+    QTest::newRow("double quote") << "\"" << 3 << qint64(7) << "\"007";
+    QTest::newRow("E+") << "E+" << 3 << qint64(7) << "E+007";
+}
+
+void PostingTest::voucherNumber()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, digits);
+    QFETCH(qint64, number);
+    QFETCH(QString, expected);
+    QCOMPARE(formVoucherNumber(prefix, digits, number), expected);
+}
+
+void PostingTest::headerColumns()
+{
+    LedgerFixture f;
+    f.exec(QStringLiteral("UPDATE EVRAKNO SET EVRONTAKI='E''+#' WHERE EVRNOMODUL=4"));
+    FakeGrid grid;
+    grid.rows = {adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), -12.3456789)};
+    FakeWorkbench wb;
+    wb.single = false;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+
+    const QVector<QSqlRecord> rows = f.rows(QStringLiteral("SELECT * FROM MUHFIS"));
+    QCOMPARE(rows.size(), 1);
+    const QSqlRecord h = rows.first();
+    auto text = [&h](const char *column) { return h.value(QString::fromLatin1(column)).toString(); };
+    const QString day = QStringLiteral("2024-12-31 00:00:00");
+    const QString zeroDay = QStringLiteral("1900-01-01 00:00:00");
+    for (const char *c : {"MUHFISTAR", "MUHFISHAZTAR", "MUHFISKONTTAR", "MUHFISONAYTAR"})
+        QCOMPARE(text(c), day);
+    for (const char *c : {"MUHFISDOVTAR", "MUHFISTRNTAR"})
+        QCOMPARE(text(c), zeroDay);
+    // The integer 0 in a text column is the text "0".
+    QCOMPARE(h.value(QStringLiteral("MUHFISDOVKOD")).metaType().id(), QMetaType::QString);
+    QCOMPARE(text("MUHFISDOVKOD"), QStringLiteral("0"));
+    QCOMPARE(text("MUHFISDOVTUR"), QStringLiteral("0"));
+    QCOMPARE(text("MUHFISNO"), QStringLiteral("E'+#000015"));
+    QCOMPARE(h.value(QStringLiteral("MUHFISREFNO")).toInt(), 100);
+    QCOMPARE(h.value(QStringLiteral("MUHFISBORCTOP")).toDouble(), -12.3456789);
+    QCOMPARE(h.value(QStringLiteral("MUHFISALACAKTOP")).toDouble(), -12.3456789);
+    QCOMPARE(text("MUHFISOZELKOD1"), wb.edit2);
+    QCOMPARE(text("MUHFISEKCHAR2"), wb.edit1);
+    for (const char *c : {"MUHFISHAZKOD", "MUHFISKONTKOD", "MUHFISONAYKOD"})
+        QCOMPARE(text(c), wb.edit3);
+    QCOMPARE(text("MUHFISISYKOD"), QStringLiteral("MERKEZ"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(text("MUHFISSAAT")).hasMatch());
+    const QList<QPair<const char *, int>> integers = {
+        {"MUHFISCINSI", 1},    {"MUHFISYEVNO", 0},   {"MUHFISKAYITONC", 4},   {"MUHFISOZELFLAG", 0},
+        {"MUHFISKAYNAK", 4},   {"MUHFISBASFLAG", 0}, {"MUHFISMATATEFLAG", 1}, {"MUHFISSEVNO", 1},
+        {"MUHFISTRNREFNO", 0}, {"MUHFISEDURUM", 0},  {"MUHFISDOVKUR", 0},     {"MUHFISEKTUT2", 0}};
+    for (const auto &[column, value] : integers)
+        QCOMPARE(h.value(QString::fromLatin1(column)).toInt(), value);
+    for (const char *c : {"MUHFISMASMER", "MUHFISOZELKOD2", "MUHFISHAZNOT", "MUHFISBELTUR", "MUHFISEKCHAR5"})
+        QCOMPARE(text(c), QString());
+
+    QCOMPARE(state.voucherReference, 100);
+    QCOMPARE(state.voucherNumber, QStringLiteral("E'+#000015"));
+    // Only module 4's counters moved.
+    QCOMPARE(f.scalar(QStringLiteral("SELECT HARREFDEGER FROM HARREFNO WHERE HARREFMODUL='1'")).toInt(), 900);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT EVRNO FROM EVRAKNO WHERE EVRNOMODUL=1")).toInt(), 70);
+    f.checkInvariants(true);
+}
+
+void PostingTest::lineColumns_data()
+{
+    QTest::addColumn<AdjustmentRow>("row");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("date");
+
+    QTest::newRow("negative difference") << adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), -40.125)
+                                         << -40.125 << "2024-12-31 00:00:00";
+    AdjustmentRow empty = adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), 0);
+    empty.AKTUTAR.reset();
+    empty.EVRAKTAR = QDate();
+    QTest::newRow("empty difference and date") << empty << 0.0 << "1899-12-30 00:00:00";
+}
+
+void PostingTest::lineColumns()
+{
+    QFETCH(AdjustmentRow, row);
+    QFETCH(double, amount);
+    QFETCH(QString, date);
+
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {row};
+    FakeWorkbench wb;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+
+    const QVector<QSqlRecord> rows = f.rows(QStringLiteral("SELECT * FROM MUHHAR ORDER BY rowid"));
+    QCOMPARE(rows.size(), 2);
+    for (const QSqlRecord &l : rows) {
+        auto text = [&l](const char *column) { return l.value(QString::fromUtf8(column)).toString(); };
+        QCOMPARE(l.value(QStringLiteral("MUHHARTUTAR")).toDouble(), amount);
+        QCOMPARE(text("MUHHARTAR"), date);
+        QCOMPARE(text("MUHHAREVRAKTAR"), date);
+        for (const char *c : {"MUHHAREKDATE1", "MUHHAREKDATE2", "MUHHARVADESİ"})
+            QCOMPARE(text(c), QStringLiteral("1900-01-01 00:00:00"));
+        QCOMPARE(text("MUHHARACIKLAMA"), row.HESADI);
+        QCOMPARE(text("MUHHARNO"), QStringLiteral("EDF000015"));
+        QCOMPARE(text("MUHHAREVRAKNO"), QString());
+        QCOMPARE(text("MUHHAROZELKOD"), wb.edit2);
+        QCOMPARE(l.value(QStringLiteral("MUHHARREFNO")).toInt(), 100);
+        QCOMPARE(l.value(QStringLiteral("MUHHARCINSI")).toInt(), 1);
+        QCOMPARE(l.value(QStringLiteral("MUHHARKAYITONC")).toInt(), 4);
+        QCOMPARE(l.value(QStringLiteral("MUHHARKAYNAK")).toInt(), 4);
+        QCOMPARE(l.value(QStringLiteral("MUHHARMATATEFLAG")).toInt(), 1);
+        QCOMPARE(text("MUHHARSTKKOD"), QString());
+    }
+    f.checkInvariants(true);
+}
+
+void PostingTest::lineNumbers_data()
+{
+    QTest::addColumn<QList<int>>("existing");
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QStringList>("expected"); // the row's lines in insert order
+
+    QTest::newRow("first, debit") << QList<int>{} << "B" << QStringList{"100|1|153|1|10", "100|2|698|2|10"};
+    QTest::newRow("first, credit") << QList<int>{} << "A" << QStringList{"100|2|153|2|10", "100|1|698|1|10"};
+    QTest::newRow("lower-case b is credit") << QList<int>{} << "b" << QStringList{"100|2|153|2|10", "100|1|698|1|10"};
+    QTest::newRow("empty side is credit") << QList<int>{} << "" << QStringList{"100|2|153|2|10", "100|1|698|1|10"};
+    QTest::newRow("after line 7") << QList<int>{1, 2, 3, 4, 5, 6, 7} << "B"
+                                  << QStringList{"100|8|153|1|10", "100|9|698|2|10"};
+    QTest::newRow("gaps stay") << QList<int>{1, 2, 5} << "A" << QStringList{"100|7|153|2|10", "100|6|698|1|10"};
+}
+
+void PostingTest::lineNumbers()
+{
+    QFETCH(QList<int>, existing);
+    QFETCH(QString, side);
+    QFETCH(QStringList, expected);
+
+    LedgerFixture f;
+    for (int n : existing)
+        f.exec(QStringLiteral("INSERT INTO MUHHAR (MUHHARREFNO, MUHHARSIRANO, MUHHARMUHKOD, MUHHARBATIPI, MUHHARTUTAR)"
+                              " VALUES (100, %1, '100', 1, 0)")
+                   .arg(n));
+    FakeGrid grid;
+    grid.rows = {adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), 10, side)};
+    FakeWorkbench wb;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+
+    QCOMPARE(lines(f, QStringLiteral("WHERE MUHHARMUHKOD<>'100'")), expected);
+}
+
+void PostingTest::upkeep_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QVector<AdjustmentRow>>("rows");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString none;
+    const QDate dec(2024, 12, 31);
+    QTest::newRow("new totals rows") << none << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10)} << true
+                                     << QStringList{"153|2024|12|1|10|0", "698|2024|12|1|0|10"};
+    QTest::newRow("existing row added to")
+        << "INSERT INTO MUHMIZDEGER VALUES ('153', 2024, 12, 1, 500, 20);"
+        << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10, "A")} << true
+        << QStringList{"153|2024|12|1|500|30", "698|2024|12|1|10|0"};
+    QTest::newRow("empty totals count as 0")
+        << "INSERT INTO MUHMIZDEGER VALUES ('153', 2024, 12, 1, NULL, NULL);"
+        << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10)} << true
+        << QStringList{"153|2024|12|1|10|0", "698|2024|12|1|0|10"};
+    QTest::newRow("kind 2 beside")
+        << "INSERT INTO MUHMIZDEGER VALUES ('153', 2024, 12, 2, 7, 8);"
+        << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10)} << true
+        << QStringList{"153|2024|12|1|10|0", "153|2024|12|2|7|8", "698|2024|12|1|0|10"};
+    QTest::newRow("account equals adjustment account")
+        << none << QVector<AdjustmentRow>{adjustmentRow("698", "698", 10)} << true << QStringList{"698|2024|12|1|10|10"};
+    QTest::newRow("three rows, one voucher")
+        << none
+        << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10), adjustmentRow("153", "698", 20, "A"),
+                                  adjustmentRow("253", "698", 5)}
+        << true << QStringList{"153|2024|12|1|10|20", "253|2024|12|1|5|0", "698|2024|12|1|20|15"};
+    QTest::newRow("three rows, three vouchers")
+        << none
+        << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10), adjustmentRow("153", "698", 20, "A"),
+                                  adjustmentRow("253", "698", 5)}
+        << false << QStringList{"153|2024|12|1|10|20", "253|2024|12|1|5|0", "698|2024|12|1|20|15"};
+    QTest::newRow("two months")
+        << none
+        << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10, "B", dec),
+                                  adjustmentRow("153", "698", 20, "B", QDate(2024, 11, 30))}
+        << true
+        << QStringList{"153|2024|11|1|20|0", "153|2024|12|1|10|0", "698|2024|11|1|0|20", "698|2024|12|1|0|10"};
+    // Lines already under the voucher's reference with sides 0 and 3 count as credit.
+    QTest::newRow("sides 0 and 3")
+        << "INSERT INTO MUHHAR (MUHHARREFNO, MUHHARSIRANO, MUHHARMUHKOD, MUHHARBATIPI, MUHHARTUTAR, MUHHAREVRAKTAR)"
+           " VALUES (100, 1, '320', 0, 4, '2024-12-31 00:00:00'), (100, 2, '320', 3, 6, '2024-12-31 00:00:00');"
+        << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10)} << true
+        << QStringList{"153|2024|12|1|10|0", "320|2024|12|1|0|10", "698|2024|12|1|0|10"};
+}
+
+void PostingTest::upkeep()
+{
+    QFETCH(QString, setup);
+    QFETCH(QVector<AdjustmentRow>, rows);
+    QFETCH(bool, single);
+    QFETCH(QStringList, expected);
+
+    LedgerFixture f;
+    if (!setup.isEmpty())
+        f.exec(setup);
+    f.snapshot();
+    FakeGrid grid;
+    grid.rows = rows;
+    FakeWorkbench wb;
+    wb.single = single;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+
+    QCOMPARE(totals(f), expected);
+    if (!QTest::currentDataTag() || qstrcmp(QTest::currentDataTag(), "sides 0 and 3") != 0)
+        f.checkInvariants(true);
+}
+
+void PostingTest::run_data()
+{
+    QTest::addColumn<QVector<AdjustmentRow>>("rows");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QStringList>("expectedHeaders");
+    QTest::addColumn<int>("expectedLines");
+    QTest::addColumn<QStringList>("expectedLog");
+
+    const QDate d1(2024, 12, 31);
+    const QDate d2(2024, 11, 30);
+    const QVector<AdjustmentRow> three = {adjustmentRow("153", "698", 10, "B", d1), adjustmentRow("253", "698", 20, "A", d2),
+                                          adjustmentRow("255", "698", 5.5, "B", d2)};
+    const QString a = posted(QStringLiteral("EDF000015"));
+    QTest::newRow("three rows, one voucher")
+        << three << true << QStringList{"100|EDF000015|2024-12-31 00:00:00|35.5|35.5"} << 6
+        << QStringList{a, a, a, "Toplam:3 Fiş Oluşturuldu.", "İşlem Tamamlandı."};
+    QTest::newRow("three rows, three vouchers")
+        << three << false
+        << QStringList{"100|EDF000015|2024-12-31 00:00:00|10|10", "101|EDF000016|2024-11-30 00:00:00|20|20",
+                       "102|EDF000017|2024-11-30 00:00:00|5.5|5.5"}
+        << 6
+        << QStringList{a, posted(QStringLiteral("EDF000016")), posted(QStringLiteral("EDF000017")),
+                       "Toplam:3 Fiş Oluşturuldu.", "İşlem Tamamlandı."};
+
+    QVector<AdjustmentRow> firstFlagged = three;
+    firstFlagged[0].Sec = true;
+    QTest::newRow("header for the first row posted")
+        << firstFlagged << true << QStringList{"100|EDF000015|2024-11-30 00:00:00|25.5|25.5"} << 4
+        << QStringList{a, a, "Toplam:2 Fiş Oluşturuldu.", "İşlem Tamamlandı."};
+
+    QVector<AdjustmentRow> gap = three;
+    gap[1].EDHESKOD.clear();
+    QTest::newRow("row without adjustment account")
+        << gap << false
+        << QStringList{"100|EDF000015|2024-12-31 00:00:00|10|10", "101|EDF000016|2024-11-30 00:00:00|5.5|5.5"} << 4
+        << QStringList{a, posted(QStringLiteral("EDF000016")), "Toplam:2 Fiş Oluşturuldu.", "İşlem Tamamlandı."};
+
+    QTest::newRow("blank account code is an account")
+        << QVector<AdjustmentRow>{adjustmentRow(" ", "698", 3)} << true
+        << QStringList{"100|EDF000015|2024-12-31 00:00:00|3|3"} << 2
+        << QStringList{a, "Toplam:1 Fiş Oluşturuldu.", "İşlem Tamamlandı."};
+
+    QTest::newRow("empty grid") << QVector<AdjustmentRow>{} << true << QStringList{} << 0
+                                << QStringList{"Toplam:0 Fiş Oluşturuldu.", "İşlem Tamamlandı."};
+}
+
+void PostingTest::run()
+{
+    QFETCH(QVector<AdjustmentRow>, rows);
+    QFETCH(bool, single);
+    QFETCH(QStringList, expectedHeaders);
+    QFETCH(int, expectedLines);
+    QFETCH(QStringList, expectedLog);
+
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = rows;
+    FakeWorkbench wb;
+    wb.single = single;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+
+    QCOMPARE(headers(f), expectedHeaders);
+    QCOMPARE(lines(f).size(), expectedLines);
+    QCOMPARE(wb.log, expectedLog);
+    QCOMPARE(wb.messages, QStringList{kDone});
+    QCOMPARE(state.postedCount, expectedLog.size() - 2);
+    QVERIFY(!grid.rows.isEmpty());
+    for (const AdjustmentRow &r : std::as_const(grid.rows))
+        QVERIFY(r.Sec);
+    QVERIFY(grid.locked);
+    QVERIFY(!wb.waiting);
+    f.checkInvariants(true);
+}
+
+void PostingTest::secondRunAndClear()
+{
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20)};
+    FakeWorkbench wb;
+    LedgerState state;
+    PostingRun posting(f.host, grid, wb, state);
+    posting.run();
+
+    // Flags are the guard: a second run posts nothing and stays locked.
+    wb.log.clear();
+    posting.run();
+    QCOMPARE(wb.log, (QStringList{"Toplam:0 Fiş Oluşturuldu.", "İşlem Tamamlandı."}));
+    QCOMPARE(headers(f).size(), 1);
+    QVERIFY(grid.locked);
+
+    // "[x]" clears the flags and unlocks without touching the host; the next run posts again.
+    wb.log.clear();
+    posting.clearPosted();
+    QCOMPARE(grid.rows[0].Sec, false);
+    QCOMPARE(grid.rows[1].Sec, false);
+    QVERIFY(!grid.locked);
+    QVERIFY(!wb.waiting);
+    QVERIFY(wb.log.isEmpty());
+    QCOMPARE(headers(f).size(), 1);
+    posting.run();
+    QCOMPARE(headers(f).size(), 2);
+    QCOMPARE(lines(f).size(), 8);
+    f.checkInvariants(true);
+}
+
+void PostingTest::failureAtSecondRow_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<AdjustmentRow>("second");
+
+    const AdjustmentRow plain = adjustmentRow("253", "698", 20, "A", QDate(2024, 11, 30));
+    AdjustmentRow longName = plain;
+    longName.HESADI = QString(81, QLatin1Char('x'));
+    AdjustmentRow failLine = plain;
+    failLine.EDHESKOD = QStringLiteral("FAIL");
+
+    const QString counter = "CREATE TRIGGER fault BEFORE UPDATE ON HARREFNO WHEN OLD.HARREFDEGER=101 "
+                            "BEGIN SELECT RAISE(ABORT, 'counter refused'); END;";
+    const QString header = "CREATE TRIGGER fault BEFORE INSERT ON MUHFIS WHEN NEW.MUHFISREFNO=101 "
+                           "BEGIN SELECT RAISE(ABORT, 'header refused'); END;";
+    const QString line = "CREATE TRIGGER fault BEFORE INSERT ON MUHHAR WHEN NEW.MUHHARMUHKOD='FAIL' "
+                         "BEGIN SELECT RAISE(ABORT, 'line refused'); END;";
+    const QString totals = "CREATE TRIGGER fault BEFORE INSERT ON MUHMIZDEGER WHEN NEW.MUHKOD='253' "
+                           "BEGIN SELECT RAISE(ABORT, 'totals refused'); END;";
+    const QString headerTotals = "CREATE TRIGGER fault BEFORE UPDATE ON MUHFIS "
+                                 "BEGIN SELECT RAISE(ABORT, 'header totals refused'); END;";
+
+    QTest::newRow("per row: counter") << false << counter << plain;
+    QTest::newRow("per row: header") << false << header << plain;
+    QTest::newRow("per row: first line too long") << false << QString() << longName;
+    QTest::newRow("per row: second line") << false << line << failLine;
+    QTest::newRow("per row: totals") << false << totals << plain;
+    QTest::newRow("one voucher: first line too long") << true << QString() << longName;
+    QTest::newRow("one voucher: second line") << true << line << failLine;
+    QTest::newRow("one voucher: totals") << true << totals << plain;
+    QTest::newRow("one voucher: header totals") << true << headerTotals << plain;
+}
+
+void PostingTest::failureAtSecondRow()
+{
+    QFETCH(bool, single);
+    QFETCH(QString, fault);
+    QFETCH(AdjustmentRow, second);
+
+    LedgerFixture f;
+    if (!fault.isEmpty())
+        f.exec(fault);
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10), second, adjustmentRow("255", "698", 5)};
+    FakeWorkbench wb;
+    wb.single = single;
+    LedgerState state;
+    PostingRun posting(f.host, grid, wb, state);
+    QVERIFY_THROWS_EXCEPTION(AppError, posting.run());
+
+    // The first row stays posted and flagged; nothing of the second remains.
+    QCOMPARE(headers(f), QStringList{"100|EDF000015|2024-12-31 00:00:00|10|10"});
+    QCOMPARE(lines(f), (QStringList{"100|1|153|1|10", "100|2|698|2|10"}));
+    QCOMPARE(totals(f), (QStringList{"153|2024|12|1|10|0", "698|2024|12|1|0|10"}));
+    QCOMPARE(grid.rows[0].Sec, true);
+    QCOMPARE(grid.rows[1].Sec, false);
+    QCOMPARE(grid.rows[2].Sec, false);
+    QVERIFY(!grid.locked);
+    QVERIFY(!wb.waiting);
+    QCOMPARE(wb.log, QStringList{posted(QStringLiteral("EDF000015"))});
+    QVERIFY(wb.messages.isEmpty());
+    QCOMPARE(state.voucherReference, 100);
+    QCOMPARE(state.voucherNumber, QStringLiteral("EDF000015"));
+    QCOMPARE(state.carry, (CarryPoint{100, 2}));
+    QCOMPARE(state.postedCount, 1);
+    f.checkInvariants(true);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Once the fault is gone, the next run posts the rest in a new voucher.
+    if (!fault.isEmpty())
+        f.exec(QStringLiteral("DROP TRIGGER fault"));
+    grid.rows[1] = adjustmentRow("253", "698", 20, "A", QDate(2024, 11, 30));
+    posting.run();
+    QCOMPARE(headers(f).size(), single ? 2 : 3);
+    QCOMPARE(lines(f).size(), 6);
+    f.checkInvariants(true);
+}
+
+void PostingTest::missingCounterRow_data()
+{
+    QTest::addColumn<QString>("remove");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("reference") << "DELETE FROM HARREFNO WHERE HARREFMODUL='4'" << "HARREFNO";
+    QTest::newRow("document number") << "DELETE FROM EVRAKNO WHERE EVRNOMODUL=4" << "EVRAKNO";
+}
+
+void PostingTest::missingCounterRow()
+{
+    QFETCH(QString, remove);
+    QFETCH(QString, named);
+
+    LedgerFixture f;
+    f.exec(remove);
+    f.snapshot();
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10)};
+    FakeWorkbench wb;
+    LedgerState state;
+    try {
+        PostingRun(f.host, grid, wb, state).run();
+        QFAIL("the run went through without its counter");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+    }
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT SUM(HARREFDEGER) FROM HARREFNO")).toInt(), named == QLatin1String("HARREFNO") ? 900 : 1000);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT SUM(EVRNO) FROM EVRAKNO")).toInt(), named == QLatin1String("EVRAKNO") ? 70 : 85);
+    QCOMPARE(grid.rows[0].Sec, false);
+    QCOMPARE(state.voucherReference, 0);
+}
+
+QTEST_GUILESS_MAIN(PostingTest)
+#include "tst_posting.moc"

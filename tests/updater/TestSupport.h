@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One canned answer of the loopback server.
+struct Answer
+{
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool announceLength = true;
+    qint64 sendOnly = -1;  // send only this many body bytes, then close
+    bool stall = false;    // with sendOnly: keep the connection open instead of closing
+};
+
+// A small HTTP/1.1 server on 127.0.0.1, plain or TLS, one answer per request
+// path (404 for any other), one request per connection.
+class LoopbackServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LoopbackServer(const QSslConfiguration &tls = QSslConfiguration());
+    ~LoopbackServer() override;
+
+    QUrl url(const QString &path) const;
+    void answer(const QString &path, const Answer &a) { m_answers.insert(path, a); }
+    // The head of every request received, in order.
+    const QList<QByteArray> &requests() const { return m_requests; }
+
+private:
+    void serve(QTcpSocket *socket);
+
+    QTcpServer *m_server = nullptr;
+    bool m_tls = false;
+    QHash<QString, Answer> m_answers;
+    QList<QByteArray> m_requests;
+};
+
+// Runs a program to its end; fails the test (returns false) when it does not exit with 0.
+bool runTool(const QString &program, const QStringList &args, const QString &workDir = QString());
+
+// The repository's scripts.
+QString scriptPath(const QString &name);
+
+// Makes a root and a code-signing certificate for publisher in folder
+// (reusing folder's root when it has one already).
+bool makeSigningKeys(const QString &folder, const QString &publisher);
+// Signs file in place with folder's signer.
+bool signFile(const QString &folder, const QString &file);
+
+// A TLS server identity: a root plus a leaf for the given subject alternative name.
+struct TlsIdentity
+{
+    QSslConfiguration server;
+    QList<QSslCertificate> roots;
+};
+TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName);
+
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);

@@ -1,0 +1,461 @@
+#include "AppError.h"
+#include "Formats.h"
+#include "IniFile.h"
+#include "Notice.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+const QString kDone = QStringLiteral("Yükleme Tamamlandı\r Program şimdi yeniden çalıştırılacak!");
+const QString kCancelled = QStringLiteral("İşlem iptal edildi.\rGüncelleme sonlandırılacak.");
+} // namespace
+
+class TestUpdater : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void settingsAfterClose_data();
+    void settingsAfterClose();
+    void windowIsCentredWhateverWasStored();
+    void countdownStartsTheUpdateAtTheSeventhTick();
+    void startButtonStopsTheCountdown();
+    void busyDotsWalk();
+
+    void update_data();
+    void update();
+    void failedUpdateKeepsTheOldProgram_data();
+    void failedUpdateKeepsTheOldProgram();
+    void tls_data();
+    void tls();
+    void unknownLengthLeavesTheGaugeMaximum();
+    void endButtonAfterFailedFetchEndsWithoutSettings();
+    void cancelDuringCountdown();
+    void cancelDuringFetch();
+
+private:
+    std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {});
+    QString app(const QString &name = QString()) const { return QDir(m_workDir->filePath(QStringLiteral("app"))).filePath(name); }
+    QString cwd(const QString &name) const { return QDir(m_workDir->filePath(QStringLiteral("cwd"))).filePath(name); }
+    QString keys(const QString &name) const { return QDir(m_keys.path()).filePath(name); }
+    QByteArray program(const QString &signer) const;
+    QStringList leftovers() const;
+
+    QTemporaryDir m_keys;
+    std::unique_ptr<QTemporaryDir> m_workDir;
+    QString m_marker;
+    QByteArray m_old = "#!/bin/sh\necho old program\n";
+    QStringList m_errors;
+    QStringList m_notices;
+    TlsIdentity m_tls;
+    TlsIdentity m_tlsOtherHost;
+    QString m_startDir;
+};
+
+void TestUpdater::initTestCase()
+{
+    QVERIFY(m_keys.isValid());
+    QVERIFY(makeSigningKeys(keys(QStringLiteral("trusted")), QStringLiteral("Test Publisher")));
+    QDir().mkpath(keys(QStringLiteral("other")));
+    for (const char *f : {"root.pem", "root.key"})
+        QVERIFY(QFile::copy(keys(QStringLiteral("trusted/%1").arg(QLatin1String(f))),
+                            keys(QStringLiteral("other/%1").arg(QLatin1String(f)))));
+    QVERIFY(makeSigningKeys(keys(QStringLiteral("other")), QStringLiteral("Other Publisher")));
+    QVERIFY(makeSigningKeys(keys(QStringLiteral("stranger")), QStringLiteral("Test Publisher")));
+    if (QSslSocket::supportsSsl()) {
+        m_tls = makeTlsIdentity(keys(QStringLiteral("tls")), QStringLiteral("IP:127.0.0.1"));
+        m_tlsOtherHost = makeTlsIdentity(keys(QStringLiteral("tls-other")), QStringLiteral("DNS:other.example"));
+    }
+    m_startDir = QDir::currentPath();
+    ErrorBox::setSink([this](const QString &m) { m_errors.append(m); });
+    Notice::setSink([this](const QString &m) { m_notices.append(m); });
+}
+
+void TestUpdater::init()
+{
+    m_workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(app()));
+    QVERIFY(QDir().mkpath(cwd(QString())));
+    QVERIFY(QDir::setCurrent(cwd(QString())));
+    m_marker = m_workDir->filePath(QStringLiteral("started"));
+    m_errors.clear();
+    m_notices.clear();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("QUPLIN"));
+}
+
+void TestUpdater::cleanup()
+{
+    QDir::setCurrent(m_startDir);
+    m_workDir.reset();
+}
+
+QByteArray TestUpdater::program(const QString &signer) const
+{
+    const QString file = m_workDir->filePath(QStringLiteral("new-program"));
+    QFile::remove(file);
+    // The shell stops at "exit", before the signature's bytes.
+    writeFile(file, "#!/bin/sh\necho started > '" + m_marker.toUtf8() + "'\nexit 0\n");
+    if (!signer.isEmpty() && !signFile(keys(signer), file))
+        return QByteArray();
+    return readFile(file);
+}
+
+std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<QSslCertificate> &roots)
+{
+    IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), QStringLiteral("KORVEN"));
+    IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), link1.toString());
+    UpdaterEnvironment env = UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN")));
+    env.verifier = SignatureVerifier(readFile(keys(QStringLiteral("trusted/root.pem"))), QStringLiteral("Test Publisher"));
+    env.roots = roots;
+    auto w = std::make_unique<TGuncelle1>(env);
+    w->show();
+    return w;
+}
+
+QStringList TestUpdater::leftovers() const
+{
+    return QDir(app()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+}
+
+void TestUpdater::settingsAfterClose_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("exeFile");
+
+    QTest::newRow("no settings file") << QByteArray() << "Update";
+    QTest::newRow("another writer, code page 1254 name")
+        << QByteArray("[Guncelle]\r\nYazan=Someone\r\nExeFile=G\xdcNCEL\r\n") << "GÜNCEL";
+    QTest::newRow("letter outside the code page is narrowed")
+        << QByteArray("\xef\xbb\xbf[Guncelle]\r\nExeFile=Pr\xc5\x8dgram\r\n") << "Pr?gram";
+}
+
+void TestUpdater::settingsAfterClose()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, exeFile);
+
+    const QString ini = app(QStringLiteral("QUPLIN.INI"));
+    if (!before.isEmpty())
+        QVERIFY(writeFile(ini, before));
+    UpdaterEnvironment env = UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN")));
+    TGuncelle1 w(env);
+    QCOMPARE(w.settings().exeFile, exeFile);
+    QCOMPARE(QFile::exists(ini), !before.isEmpty()); // nothing written at start
+    w.show();
+    w.move(40, 30);
+    QVERIFY(w.close());
+
+    const IniFile file(ini);
+    const QString none = QStringLiteral("<missing>");
+    QCOMPARE(file.readString(QStringLiteral("Guncelle"), QStringLiteral("Yazan"), none), QStringLiteral("Vexu"));
+    QCOMPARE(file.readString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), none), UpdaterSettings::defaultLink1());
+    QCOMPARE(file.readString(QStringLiteral("Guncelle"), QStringLiteral("Link2"), none), UpdaterSettings::defaultLink2());
+    QCOMPARE(file.readString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), none), exeFile);
+    QCOMPARE(file.readString(QStringLiteral("Form"), QStringLiteral("Left"), none), QString::number(w.x()));
+    QCOMPARE(file.readString(QStringLiteral("Form"), QStringLiteral("Top"), none), QString::number(w.y()));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestUpdater::windowIsCentredWhateverWasStored()
+{
+    QVERIFY(writeFile(app(QStringLiteral("QUPLIN.INI")), "[Form]\r\nLeft=3\r\nTop=4\r\n"));
+    TGuncelle1 w(UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN"))));
+    QCOMPARE(w.size(), QSize(449, 285));
+    QCOMPARE(w.frameGeometry().center(), w.screen()->availableGeometry().center());
+}
+
+void TestUpdater::countdownStartsTheUpdateAtTheSeventhTick()
+{
+    LoopbackServer server;
+    auto w = window(server.url(QStringLiteral("/missing")));
+    auto *timer = w->findChild<QTimer *>(QStringLiteral("Timer2"));
+    auto *start = w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+
+    const QStringList captions = {QStringLiteral("Başlat"),      QStringLiteral("Başlat  [5]"), QStringLiteral("Başlat  [4]"),
+                                  QStringLiteral("Başlat  [3]"), QStringLiteral("Başlat  [2]"), QStringLiteral("Başlat  [1]")};
+    for (const QString &caption : captions) {
+        w->Timer2Timer();
+        QCOMPARE(start->text(), caption);
+    }
+    QVERIFY(server.requests().isEmpty());
+    w->Timer2Timer();
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!timer->isActive());
+    w->Timer2Timer(); // a late tick starts nothing
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestUpdater::startButtonStopsTheCountdown()
+{
+    LoopbackServer server;
+    auto w = window(server.url(QStringLiteral("/missing")));
+    w->Timer2Timer();
+    w->Timer2Timer();
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+    QVERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+}
+
+void TestUpdater::busyDotsWalk()
+{
+    auto w = window(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    auto *dot = w->findChild<QLabel *>(QStringLiteral("Gezer1"));
+    QCOMPARE(dot->pos(), QPoint(500, 128));
+    for (int x : {276, 290, 304, 318, 276, 290}) {
+        w->Timer1Timer();
+        QCOMPARE(dot->pos(), QPoint(x, 184));
+    }
+}
+
+void TestUpdater::update_data()
+{
+    QTest::addColumn<bool>("oldProgram");
+    QTest::addColumn<QByteArray>("earlierBackup");
+    QTest::addColumn<bool>("announceLength");
+
+    QTest::newRow("first update") << true << QByteArray() << true;
+    QTest::newRow("earlier backup kept") << true << QByteArray("older program") << true;
+    QTest::newRow("no program yet") << false << QByteArray() << true;
+    QTest::newRow("server announces no length") << true << QByteArray() << false;
+}
+
+void TestUpdater::update()
+{
+    QFETCH(bool, oldProgram);
+    QFETCH(QByteArray, earlierBackup);
+    QFETCH(bool, announceLength);
+
+    const QByteArray fresh = program(QStringLiteral("trusted"));
+    QVERIFY(!fresh.isEmpty());
+    LoopbackServer server;
+    Answer a;
+    a.body = fresh;
+    a.announceLength = announceLength;
+    server.answer(QStringLiteral("/download/KORVEN"), a);
+    if (oldProgram)
+        QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    if (!earlierBackup.isEmpty())
+        QVERIFY(writeFile(cwd(QStringLiteral("UPDATE.OLD")), earlierBackup));
+
+    auto w = window(server.url(QStringLiteral("/download/KORVEN")));
+    QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
+    QStringList atBegin;
+    connect(&w->downloader(), &Downloader::workBegin, this, [&] {
+        atBegin << w->findChild<QLabel *>(QStringLiteral("Label6"))->text() << QGuiApplication::applicationDisplayName();
+    });
+    w->Baslat();
+
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_notices, QStringList{kDone});
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), fresh);
+    QVERIFY(QFileInfo(app(QStringLiteral("KORVEN"))).isExecutable());
+    const QByteArray backup = !earlierBackup.isEmpty() ? earlierBackup : oldProgram ? m_old : QByteArray();
+    QCOMPARE(readFile(cwd(QStringLiteral("UPDATE.OLD"))), backup);
+    QCOMPARE(leftovers(), QStringList());
+    QTRY_VERIFY(QFile::exists(m_marker));
+
+    QCOMPARE(atBegin, (QStringList{QStringLiteral("1%"), QStringLiteral("Güncelle 1%")}));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("100%"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Güncelle 101%"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("KORVEN Yükleniyor..."));
+    QCOMPARE(w->panelText(2), Formats::grouped(fresh.size()) + QStringLiteral(" Bayt"));
+    QCOMPARE(w->panelText(3), announceLength ? Formats::grouped(fresh.size()) + QStringLiteral(" Bayt") : QStringLiteral(" Bayt"));
+    QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->text(), QStringLiteral("Son"));
+
+    const QByteArray request = server.requests().value(0);
+    QVERIFY(request.startsWith("GET /download/KORVEN HTTP/1.1\r\n"));
+    QVERIFY(request.contains("\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+    QVERIFY(request.contains("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)"));
+}
+
+void TestUpdater::failedUpdateKeepsTheOldProgram_data()
+{
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("sendOnly");
+    QTest::addColumn<QString>("message");
+
+    const QString signature = QStringLiteral("İndirilen dosya imza denetiminden geçemedi");
+    QTest::newRow("unsigned file") << "" << 200 << -1 << signature;
+    QTest::newRow("another publisher") << "other" << 200 << -1 << signature;
+    QTest::newRow("untrusted root") << "stranger" << 200 << -1 << signature;
+    QTest::newRow("body cut short") << "trusted" << 200 << 100 << "";
+    QTest::newRow("answer 404") << "trusted" << 404 << -1 << "HTTP/1.1 404";
+    QTest::newRow("redirect not followed") << "trusted" << 302 << -1 << "HTTP/1.1 302";
+}
+
+void TestUpdater::failedUpdateKeepsTheOldProgram()
+{
+    QFETCH(QString, signer);
+    QFETCH(int, status);
+    QFETCH(int, sendOnly);
+    QFETCH(QString, message);
+
+    LoopbackServer server;
+    Answer a;
+    a.status = status;
+    a.reason = status == 404 ? "Not Found" : status == 302 ? "Found" : "OK";
+    a.body = program(signer);
+    a.sendOnly = sendOnly;
+    if (status == 302) {
+        a.headers.append({"Location", server.url(QStringLiteral("/signed")).toEncoded()});
+        Answer target;
+        target.body = program(QStringLiteral("trusted"));
+        server.answer(QStringLiteral("/signed"), target);
+    }
+    server.answer(QStringLiteral("/download/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+
+    auto w = window(server.url(QStringLiteral("/download/KORVEN")));
+    QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
+    w->Baslat();
+
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(message), qPrintable(m_errors.first()));
+    QCOMPARE(m_notices, QStringList());
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QVERIFY(!QFile::exists(cwd(QStringLiteral("UPDATE.OLD"))));
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(!QFile::exists(m_marker));
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->isEnabled());
+}
+
+void TestUpdater::tls_data()
+{
+    QTest::addColumn<bool>("otherHost");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("updated");
+    QTest::newRow("trusted certificate") << false << true << true;
+    QTest::newRow("certificate from an untrusted root") << false << false << false;
+    QTest::newRow("certificate names another host") << true << true << false;
+}
+
+void TestUpdater::tls()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    QFETCH(bool, otherHost);
+    QFETCH(bool, trusted);
+    QFETCH(bool, updated);
+
+    const TlsIdentity &id = otherHost ? m_tlsOtherHost : m_tls;
+    QVERIFY(!id.roots.isEmpty());
+    LoopbackServer server(id.server);
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+
+    auto w = window(server.url(QStringLiteral("/KORVEN")), trusted ? id.roots : m_tlsOtherHost.roots);
+    w->Baslat();
+
+    QCOMPARE(m_errors.isEmpty(), updated);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), updated ? a.body : m_old);
+    QCOMPARE(leftovers(), QStringList());
+    if (updated)
+        QTRY_VERIFY(QFile::exists(m_marker));
+    else
+        QVERIFY(!QFile::exists(m_marker));
+}
+
+void TestUpdater::unknownLengthLeavesTheGaugeMaximum()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = QByteArray(42, 'x');
+    a.announceLength = false;
+    server.answer(QStringLiteral("/KORVEN"), a);
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    w->Baslat();
+    // 42 bytes against the untouched maximum of 100.
+    QCOMPARE(w->gauge().maxValue(), 100);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("42%"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Image5"))->x(), Progress::stripLeft(42));
+}
+
+void TestUpdater::endButtonAfterFailedFetchEndsWithoutSettings()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = QByteArray(1000, 'x');
+    a.sendOnly = 10;
+    server.answer(QStringLiteral("/KORVEN"), a);
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QVERIFY(QFile::remove(app(QStringLiteral("QUPLIN.INI"))));
+    QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
+    w->Baslat();
+    auto *start = w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
+    QCOMPARE(start->text(), QStringLiteral("Son"));
+    QVERIFY(start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!QFile::exists(app(QStringLiteral("QUPLIN.INI"))));
+}
+
+void TestUpdater::cancelDuringCountdown()
+{
+    LoopbackServer server;
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QVERIFY(QFile::remove(app(QStringLiteral("QUPLIN.INI"))));
+    w->Timer2Timer();
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+    QCOMPARE(m_notices, QStringList{kCancelled});
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+    QVERIFY(QFile::exists(app(QStringLiteral("QUPLIN.INI"))));
+    QVERIFY(server.requests().isEmpty());
+}
+
+void TestUpdater::cancelDuringFetch()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted")).repeated(20);
+    a.sendOnly = 200;
+    a.stall = true;
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QVERIFY(QFile::remove(app(QStringLiteral("QUPLIN.INI"))));
+    QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
+    connect(&w->downloader(), &Downloader::work, w.get(), [&] { w->SpeedButton3Click(); }, Qt::SingleShotConnection);
+    w->Baslat();
+
+    QCOMPARE(m_notices, QStringList{kCancelled});
+    QCOMPARE(m_errors.size(), 1); // the dropped fetch
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(!w->isVisible());
+    QVERIFY(QFile::exists(app(QStringLiteral("QUPLIN.INI"))));
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(!QFile::exists(m_marker));
+}
+
+QTEST_MAIN(TestUpdater)
+#include "tst_updater.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Builds the demo host: the host product's master database with its company
+// list and, for every company and period, a company database with a chart of
+// accounts, a year of vouchers that opens with the opening voucher, monthly
+// totals that agree with the voucher lines, the counters and both
+// balance-sheet templates. Each database is the file <folder>/<name>.sqlite.
+namespace DemoHost {
+
+QString masterDatabase(); // "QAVRO_MASTERV8"
+QString companyDatabase(const QString &company, int period); // "QAVRO_001_2023"
+
+// Writes every database of the demo host into the folder (created when
+// missing), each replacing a file of the same name. The master database gets
+// no index table: the first login creates it. Returns the database names.
+// Throws AppError.
+QStringList build(const QString &folder);
+
+// Empty databases with the host's tables, for test fixtures. Throw AppError.
+void createMasterFile(const QString &file);
+void createCompanyFile(const QString &file);
+
+// The voucher number that the host forms from its document counter: the
+// prefix, then the number padded with zeros to the digit count (at most 11).
+QString voucherNumber(const QString &prefix, int digits, int number);
+
+} // namespace DemoHost

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The host accounting product's tables as the workbench uses them, described
+// once; the embedded engine's DDL and the SQL Server script come from here.
+namespace HostSchema {
+
+enum class Type { Text, Integer, Decimal, DateTime };
+
+struct Column
+{
+    QString name;
+    Type type = Type::Text;
+    int size = 0; // characters of a text, precision of a decimal
+    int scale = 0; // decimals of a decimal
+};
+
+struct Table
+{
+    QString name;
+    QList<Column> columns;
+    QStringList primaryKey;
+    QStringList unique; // one unique key besides the primary key, when not empty
+
+    const Column *column(const QString &name) const;
+    QStringList columnNames() const;
+};
+
+// SIRKET, in the master database.
+const QList<Table> &masterTables();
+// MUHHESAP, MUHFIS, MUHHAR, MUHMIZDEGER, HARREFNO, EVRAKNO, MUHBILTAN.
+const QList<Table> &companyTables();
+const Table &table(const QString &name);
+
+// CREATE TABLE for the embedded engine, followed by the triggers that make it
+// store what SQL Server stores: a number sent to a date-time column becomes
+// that many days after 1 January 1900. Text columns refuse an overlong value.
+QStringList embeddedStatements(const Table &table);
+
+// The whole schema as a T-SQL script for sqlcmd (variables MASTER, COMPANYDB).
+QString sqlServerScript();
+
+// The date-time that SQL Server stores for the number 0.
+inline QString zeroDateTime() { return QStringLiteral("1900-01-01 00:00:00"); }
+
+} // namespace HostSchema

@@ -1,0 +1,123 @@
+#include "Downloader.h"
+
+#include "AppError.h"
+
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+
+namespace {
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+Downloader::Downloader(QObject *parent) : QObject(parent)
+{
+    m_manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+void Downloader::abort()
+{
+    if (m_reply)
+        m_reply->abort();
+}
+
+void Downloader::get(const QUrl &url, QIODevice *out)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_roots.isEmpty())
+        tls.setCaCertificates(m_roots);
+    request.setSslConfiguration(tls);
+
+    QNetworkReply *reply = m_manager.get(request);
+    m_reply = reply;
+    auto cleanup = qScopeGuard([reply] { reply->deleteLater(); });
+
+    bool isConnected = false;
+    bool begun = false;
+    int status = 0;
+    qint64 received = 0;
+    QString writeError;
+
+    auto onConnected = [&] {
+        if (!isConnected) {
+            isConnected = true;
+            Q_EMIT connected(url.host());
+        }
+    };
+    auto onHeaders = [&] {
+        if (begun)
+            return;
+        onConnected();
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!status)
+            return;
+        begun = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        Q_EMIT workBegin(length.isValid() ? length.toLongLong() : 0);
+    };
+    auto onData = [&] {
+        onHeaders();
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        // Only a successful answer's body becomes the file; any other is read and dropped.
+        if (isSuccess(status) && writeError.isNull() && out->write(chunk) != chunk.size()) {
+            writeError = out->errorString();
+            reply->abort();
+            return;
+        }
+        received += chunk.size();
+        Q_EMIT work(received);
+    };
+
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::requestSent, this, onConnected);
+    connect(reply, &QNetworkReply::encrypted, this, onConnected);
+    connect(reply, &QNetworkReply::metaDataChanged, this, onHeaders);
+    connect(reply, &QNetworkReply::readyRead, this, onData);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    // The application may be quitting (its window closed during the fetch).
+    if (!reply->isFinished())
+        reply->abort();
+    if (reply->bytesAvailable())
+        onData();
+    disconnect(reply, nullptr, this, nullptr);
+    m_reply.clear();
+
+    if (begun)
+        Q_EMIT workEnd();
+    if (isConnected)
+        Q_EMIT disconnected();
+
+    if (!writeError.isNull())
+        throw AppError(writeError);
+    if (status && !isSuccess(status)) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        throw AppError(QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).trimmed());
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw AppError(reply->errorString());
+    if (!status)
+        throw AppError(QStringLiteral("Sunucudan yanıt gelmedi."));
+    // A compressed body is unpacked on arrival, so its length no longer compares.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && received != length.toLongLong())
+        throw AppError(QStringLiteral("Bağlantı kesildi: %1 / %2 bayt alındı.").arg(received).arg(length.toLongLong()));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QUrl>
+
+class QIODevice;
+class QNetworkReply;
+
+// The download client: HTTP/1.1 GET with the browser-like headers the update
+// server expects, no proxy, cookies kept, redirects not followed, TLS 1.2
+// only with the server's certificate and host name verified.
+//
+// get() blocks its caller but runs a local event loop, so the window stays
+// live and the progress signals arrive while it runs.
+class Downloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Downloader(QObject *parent = nullptr);
+
+    // Roots to trust instead of the system's (tests use their own CA).
+    void setCaCertificates(const QList<QSslCertificate> &roots) { m_roots = roots; }
+
+    // Streams the body of a successful (2xx) answer into out. Throws AppError
+    // on anything else: no connection, TLS failure, another status (a
+    // redirect included), a body cut short, a write error, abort().
+    void get(const QUrl &url, QIODevice *out);
+
+    // Drops the running request, if any; get() then fails.
+    void abort();
+
+    bool isRunning() const { return !m_reply.isNull(); }
+
+Q_SIGNALS:
+    void connected(const QString &host);
+    void workBegin(qint64 expected);   // 0 when the server announces no length
+    void work(qint64 received);
+    void workEnd();
+    void disconnected();
+
+private:
+    QNetworkAccessManager m_manager;
+    QList<QSslCertificate> m_roots;
+    QPointer<QNetworkReply> m_reply;
+};

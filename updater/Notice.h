@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The plain message box: the application's title as caption, the text and
+// an OK button. A "\r" in the text breaks the line.
+namespace Notice {
+
+void show(const QString &text, QWidget *parent = nullptr);
+
+// Hook for tests: when set, texts go here instead of a modal box.
+using Sink = std::function<void(const QString &)>;
+void setSink(Sink sink);
+
+} // namespace Notice
+
+// A tone of the given pitch and length through the sound system (aplay);
+// silence where there is none. Returns at once.
+namespace Tone {
+void play(int frequencyHz, int durationMs);
+}
+
+// The dark visual style "Obsidian". False when no style of that name exists.
+namespace Style {
+bool apply(const QString &name);
+}

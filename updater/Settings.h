@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The updater's settings file: what to fetch and which program to replace.
+// Values are held narrowed to the ANSI code page, as they are written back.
+struct UpdaterSettings
+{
+    QString link1;   // download address of the new executable
+    QString link2;   // address of the message page
+    QString exeFile; // program to replace and start, without folder or extension
+
+    static QString defaultLink1();
+    static QString defaultLink2();
+
+    // Reads section Guncelle; a missing file or key gives the defaults.
+    static UpdaterSettings load(const QString &iniPath);
+    // Writes Yazan, the three values and the window's position; throws
+    // AppError("Unable to write to <path>") when the file cannot be written.
+    void save(const QString &iniPath, int left, int top) const;
+};

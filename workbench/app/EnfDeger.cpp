@@ -1,0 +1,225 @@
+#include "EnfDeger.h"
+
+#include "AppError.h"
+#include "Formats.h"
+#include "Globals.h"
+#include "HostConnection.h"
+#include "HostQuery.h"
+#include "HostSql.h"
+#include "Login.h"
+#include "RowStoreModel.h"
+#include "StoreLoader.h"
+#include "WaitCursor.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kFields = {QStringLiteral("Id"), QStringLiteral("YIL"), QStringLiteral("AY"), QStringLiteral("DEGER")};
+
+// Id is the server's: shown, never typed.
+class ReadOnlyIdModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+        if (index.column() == 0)
+            f &= ~Qt::ItemIsEditable;
+        return f;
+    }
+};
+
+} // namespace
+
+TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EnfDegerForm1"));
+    setWindowTitle(QStringLiteral("Bağlantılar"));
+    resize(450, 553);
+
+    qENFDEGER = new RowStore(QStringLiteral("qENFDEGER"), this);
+    qENFDEGER->setFields({{QStringLiteral("Id"), FieldType::Integer},
+                          {QStringLiteral("YIL"), FieldType::Integer},
+                          {QStringLiteral("AY"), FieldType::Integer},
+                          {QStringLiteral("DEGER"), FieldType::Float}});
+    qENFDEGER->setBeforePostHook([this](RowStore &) { writeRow(); });
+    dsENFDEGER = new RowStoreModel(*qENFDEGER, this);
+    dsENFDEGER->setObjectName(QStringLiteral("dsENFDEGER"));
+
+    Button1 = new QPushButton(QStringLiteral("Güncelle"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    Label1 = new QLabel(QStringLiteral("Enflasyon Değerleri"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setStyleSheet(QStringLiteral("QLabel { background: #a6caf0; font-weight: bold; padding: 4px; }"));
+    Label1->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction *aktar = popup->addAction(QStringLiteral("Aktar"));
+    aktar->setObjectName(QStringLiteral("Aktar1"));
+    connect(Label1, &QLabel::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->exec(Label1->mapToGlobal(at)); });
+    connect(aktar, &QAction::triggered, this, [this] { ErrorBox::guard([this] { Button1Click(); }, this); });
+    connect(Button1, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { Button1Click(); }, this); });
+
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    auto *view = new ReadOnlyIdModel(this);
+    view->setSourceModel(dsENFDEGER);
+    cxGrid1->setModel(view);
+    QFont bold(QStringLiteral("Tahoma"));
+    bold.setBold(true);
+    cxGrid1->setFont(bold);
+    cxGrid1->setAlternatingRowColors(true);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1->verticalHeader()->setDefaultSectionSize(22);
+    cxGrid1->verticalHeader()->setFixedWidth(14);
+    const int widths[] = {37, 65, 77, 154};
+    for (int i = 0; i < 4; ++i)
+        cxGrid1->setColumnWidth(i, widths[i]);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
+        ErrorBox::guard([&] {
+            if (now.isValid() && now.row() != qENFDEGER->currentIndex())
+                qENFDEGER->moveTo(now.row());
+        }, this);
+    });
+    connect(qENFDEGER, &RowStore::currentChanged, this, [this](int row) {
+        if (row >= 0 && cxGrid1->currentIndex().row() != row)
+            cxGrid1->setCurrentIndex(cxGrid1->model()->index(row, qMax(1, cxGrid1->currentIndex().column())));
+    });
+
+    // The navigator under the rows.
+    auto *nav = new QToolBar(this);
+    nav->setObjectName(QStringLiteral("cxGrid1DBTableView1Navigator"));
+    auto act = [this, nav](const QString &glyph, const QString &tip, std::function<void()> job) {
+        QAction *a = nav->addAction(glyph, this, [this, job] { ErrorBox::guard(job, this); });
+        a->setToolTip(tip);
+    };
+    auto move = [this](int delta) { qENFDEGER->moveTo(qBound(0, qENFDEGER->currentIndex() + delta, qENFDEGER->recordCount() - 1)); };
+    act(QStringLiteral("|◀"), QStringLiteral("İlk kayıt"), [this] { qENFDEGER->first(); });
+    act(QStringLiteral("◀◀"), QStringLiteral("Önceki sayfa"), [move] { move(-10); });
+    act(QStringLiteral("◀"), QStringLiteral("Önceki kayıt"), [this] { qENFDEGER->prior(); });
+    act(QStringLiteral("▶"), QStringLiteral("Sonraki kayıt"), [this] { qENFDEGER->next(); });
+    act(QStringLiteral("▶▶"), QStringLiteral("Sonraki sayfa"), [move] { move(10); });
+    act(QStringLiteral("▶|"), QStringLiteral("Son kayıt"), [this] { qENFDEGER->last(); });
+    nav->addSeparator();
+    act(QStringLiteral("+"), QStringLiteral("Ekle"), [this] { qENFDEGER->append(); });
+    act(QStringLiteral("−"), QStringLiteral("Sil"), [this] { deleteCurrent(); });
+    act(QStringLiteral("✎"), QStringLiteral("Düzelt"), [this] { qENFDEGER->edit(); });
+    act(QStringLiteral("✓"), QStringLiteral("Kaydet"), [this] { qENFDEGER->post(); });
+    act(QStringLiteral("✗"), QStringLiteral("Vazgeç"), [this] { qENFDEGER->cancel(); });
+    act(QStringLiteral("⟳"), QStringLiteral("Yenile"), [this] { openIndex(Login1->ADOConnection1, m_sql); });
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(Button1);
+    top->addWidget(Label1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(top);
+    layout->addWidget(cxGrid1, 1);
+    layout->addWidget(nav);
+}
+
+void TEnfDegerForm1::openIndex(HostConnection &connection, const QString &sql)
+{
+    m_sql = sql;
+    qENFDEGER->close();
+    HostQuery q(connection, sql);
+    q.exec();
+    for (const QString &f : kFields)
+        if (q.record().indexOf(f) < 0)
+            throw AppError(QStringLiteral("qENFDEGER: Field '%1' not found").arg(f));
+    loadStore(*qENFDEGER, q);
+    if (!qENFDEGER->isOpen())
+        qENFDEGER->open();
+    if (!qENFDEGER->isEmpty())
+        qENFDEGER->first();
+}
+
+void TEnfDegerForm1::setWriteTarget(HostConnection *connection, const QString &master)
+{
+    m_target = connection;
+    m_master = master;
+}
+
+QString TEnfDegerForm1::table() const
+{
+    return HostConnection::qualified(m_master, QStringLiteral("VEXU_ENFDEGER"));
+}
+
+void TEnfDegerForm1::writeRow()
+{
+    if (!m_target)
+        throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
+    const QVariant id = qENFDEGER->value(QStringLiteral("Id"));
+    const QVariant yil = qENFDEGER->value(QStringLiteral("YIL"));
+    const QVariant ay = qENFDEGER->value(QStringLiteral("AY"));
+    QVariant deger = qENFDEGER->value(QStringLiteral("DEGER"));
+    if (id.isNull()) {
+        if (deger.isNull())
+            deger = 0.0; // the column's default
+        HostQuery(*m_target, QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (YIL, AY, DEGER) VALUES (:pYIL, :pAY, :pDEGER)"))
+            .bind(QStringLiteral("pYIL"), yil)
+            .bind(QStringLiteral("pAY"), ay)
+            .bind(QStringLiteral("pDEGER"), deger)
+            .exec();
+        HostQuery last(*m_target, HostSql::lastIdentity(m_target->engine()));
+        last.exec();
+        if (last.next())
+            qENFDEGER->setValue(QStringLiteral("Id"), last.value(QStringLiteral("Id")));
+        qENFDEGER->setValue(QStringLiteral("DEGER"), deger);
+    } else {
+        HostQuery(*m_target, QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET YIL=:pYIL, AY=:pAY, DEGER=:pDEGER WHERE Id=:pId"))
+            .bind(QStringLiteral("pYIL"), yil)
+            .bind(QStringLiteral("pAY"), ay)
+            .bind(QStringLiteral("pDEGER"), deger)
+            .bind(QStringLiteral("pId"), id)
+            .exec();
+    }
+}
+
+void TEnfDegerForm1::deleteCurrent()
+{
+    if (qENFDEGER->isEmpty())
+        return;
+    const QVariant id = qENFDEGER->value(QStringLiteral("Id"));
+    if (qENFDEGER->state() != RowStore::State::Insert && !id.isNull()) {
+        if (!m_target)
+            throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
+        HostQuery(*m_target, QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Id=:pId"))
+            .bind(QStringLiteral("pId"), id)
+            .exec();
+    }
+    qENFDEGER->remove();
+}
+
+void TEnfDegerForm1::Button1Click()
+{
+    if (!Program::ask(QStringLiteral("Enflasyon Değer Tablosu... \rİşlemi başlatılacak! "), QStringLiteral("Dikkat"),
+                      Program::Icon::None, this))
+        return;
+    HostConnection &db = Login1->ADOConnection1;
+    const QString master = Login1->cxTextEdit1->text();
+    {
+        WaitCursor wait;
+        try {
+            db.execute(QStringLiteral("DROP TABLE ") + HostConnection::qualified(master, QStringLiteral("VEXU_ENFDEGER")));
+        } catch (...) {
+        }
+        db.use(master);
+        db.execute(HostSql::createIndexTable(db.engine()));
+        TLogin1::runIndexScript(db);
+        openIndex(db, QStringLiteral("SELECT * FROM [VEXU_ENFDEGER] ORDER BY Id Desc"));
+    }
+    db.use(Login1->companyDatabase());
+}

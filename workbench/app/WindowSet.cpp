@@ -1,0 +1,34 @@
+#include "WindowSet.h"
+
+#include "EnfDeger.h"
+#include "Globals.h"
+#include "Login.h"
+#include "Menuler.h"
+#include "SirketList.h"
+#include "StokList.h"
+
+#include <QApplication>
+
+void createWindowSet()
+{
+    Login1 = new TLogin1;
+    // The other windows belong to the login window, so they share its task-bar button.
+    Menuler1 = new TMenuler1(Login1);
+    EnfDegerForm1 = new TEnfDegerForm1(Login1);
+    StokList1 = new TStokList1(Login1);
+    SirketForm = new TSirketForm(Login1);
+    XLSForm1 = new TXLSForm1(Login1);
+}
+
+void destroyWindowSet()
+{
+    delete Login1; // owns the others
+    Login1 = nullptr;
+    Menuler1 = nullptr;
+    EnfDegerForm1 = nullptr;
+    StokList1 = nullptr;
+    SirketForm = nullptr;
+    MUHHESList = nullptr;
+    HesapKartForm = nullptr;
+    XLSForm1 = nullptr;
+}

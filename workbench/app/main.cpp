@@ -1,0 +1,24 @@
+#include "AppError.h"
+#include "Globals.h"
+#include "Login.h"
+#include "WindowSet.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KORVEN"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        createWindowSet();
+        Login1->move(QGuiApplication::primaryScreen()->availableGeometry().center() - Login1->rect().center());
+        Login1->show();
+        QApplication::exec();
+    } catch (...) {
+        ErrorBox::show(ErrorBox::messageOf(std::current_exception()));
+    }
+    destroyWindowSet();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RowStore.h"
+
+#include <QString>
+
+// The grid files: the adjustment rows as ANSI text, one TAB-separated line
+// per row under a header of field names, every line ending in CR LF. Values
+// are edit texts under the user's locale.
+namespace GridFile {
+
+// A field value as the file holds it: dates in the short date format,
+// amounts fixed with the currency decimals, floats as "#.00000"
+// (",95000" under a decimal comma), flags "True"/"False". TAB and line
+// breaks inside a text become blanks, so the line keeps its values.
+QString valueText(const FieldDef &field, const QVariant &value);
+
+// The reverse; throws AppError("'<text>' is not a valid … for field '<name>'").
+QVariant parseValue(const FieldDef &field, const QString &text);
+
+// The file's whole content for the store's rows.
+QByteArray content(RowStore &store);
+
+// Replaces the file with the store's rows; nothing when the store is closed.
+// Throws AppError when the file cannot be written.
+void write(RowStore &store, const QString &path);
+
+// Replaces the store's rows with the file's. A file without any line changes
+// nothing. Hooks do not run while reading. Lines with another number of
+// values than the header are skipped and the read ends with "Invalid stream
+// format"; a value its field cannot take ends the read at once with a message
+// naming the line. Either way the rows read so far stay, the first is current.
+void read(RowStore &store, const QString &path);
+void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName);
+
+} // namespace GridFile

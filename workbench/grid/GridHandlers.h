@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class GridEnvironment;
+class RowStore;
+
+// The workbench's handlers on the adjustment rows (dxMemData1): the new-row
+// default, the grid-file write after every store, reading the grid file,
+// Yenile, the two account lookups with their ellipsis buttons, and the
+// coefficient and amount handlers. They work on the store's current row and
+// throw AppError on failure (the caller's ErrorBox::guard shows it).
+class GridHandlers
+{
+public:
+    GridHandlers(RowStore &rows, GridEnvironment &environment);
+
+    // Binds the new-record and after-post hooks of the store to this object.
+    void install();
+
+    void dxMemData1NewRecord();
+    void dxMemData1AfterPost();
+
+    // The company grid file first, then "FISDATA.vexu".
+    static QString fisDataFileName() { return QStringLiteral("FISDATA.vexu"); }
+    void writeGridFile(const QString &path);
+    void readGridFile(const QString &path);
+    // Empties the grid to one stored new row.
+    void Yenile();
+
+    // Value changed in HESKOD: account lookup.
+    void GETHESKOD();
+    void cxGrid1DBTableView1HESKODPropertiesButtonClick();
+    // Value changed in EDHESKOD: adjustment-account lookup.
+    void cxGrid1DBTableView1EDHESKODPropertiesEditValueChanged();
+    void cxGrid1DBTableView1EDHESKODPropertiesButtonClick();
+    // Value changed in TARIH: coefficient and both amounts.
+    void cxGrid1DBTableView1TARIHPropertiesEditValueChanged();
+    // Value changed in TUTAR: both amounts and the default adjustment account.
+    void cxGrid1DBTableView1TUTARPropertiesEditValueChanged();
+
+private:
+    void storeAndEdit();
+    void recomputeAmounts();
+    double number(const QString &field) const;
+
+    RowStore &m_rows;
+    GridEnvironment &m_env;
+};

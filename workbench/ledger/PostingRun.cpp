@@ -1,0 +1,58 @@
+#include "PostingRun.h"
+
+#include "HostConnection.h"
+#include "RunSupport.h"
+#include "VoucherWriter.h"
+
+PostingRun::PostingRun(HostConnection &host, AdjustmentGrid &grid, LedgerWorkbench &workbench, LedgerState &state)
+    : m_host(host), m_grid(grid), m_workbench(workbench), m_state(state)
+{
+}
+
+void PostingRun::run()
+{
+    m_state.postedCount = 0;
+    bool headerDue = true;
+    m_grid.storeCurrent();
+    WaitCursor wait(m_workbench);
+
+    for (int i = 0; i < m_grid.rowCount(); ++i) {
+        const AdjustmentRow row = m_grid.row(i);
+        if (namesBothAccounts(row) && !row.Sec) {
+            const bool single = m_workbench.singleVoucher();
+            LedgerState work = m_state;
+            VoucherWriter writer(m_host, m_workbench, work);
+            HostTransaction transaction(m_host);
+            if (!single || headerDue)
+                writer.MuhFisInsert(row);
+            writer.MuhHarInsert(row);
+            writer.MuhMizanIsle();
+            writer.syncHeaderTotals();
+            transaction.commit();
+
+            m_state = work;
+            if (single)
+                headerDue = false;
+            m_workbench.addLogLine(m_state.voucherNumber + QStringLiteral(" MAHSUP Fişi Oluşturuldu."));
+            ++m_state.postedCount;
+        }
+        m_grid.setPosted(i, true);
+    }
+
+    wait.release();
+    m_grid.setLocked(true);
+    m_workbench.addLogLine(QStringLiteral("Toplam:") + QString::number(m_state.postedCount)
+                           + QStringLiteral(" Fiş Oluşturuldu."));
+    m_workbench.showMessage(QStringLiteral("İşlem Tamamlandı!") + QLatin1Char('\r') + hostCheckReminder());
+    m_workbench.addLogLine(QStringLiteral("İşlem Tamamlandı."));
+}
+
+void PostingRun::clearPosted()
+{
+    {
+        WaitCursor wait(m_workbench);
+        for (int i = 0; i < m_grid.rowCount(); ++i)
+            m_grid.setPosted(i, false);
+    }
+    m_grid.setLocked(false);
+}

@@ -1,0 +1,367 @@
+#include "VoucherWriter.h"
+
+#include "AppError.h"
+#include "Formats.h"
+#include "HostConnection.h"
+#include "HostQuery.h"
+#include "HostSql.h"
+
+#include <QTime>
+
+namespace {
+
+// The host's own statements, as its vouchers are written.
+const char kHeaderInsert[] =
+    "INSERT INTO MUHFIS(MUHFISTAR,MUHFISNO,MUHFISCINSI,MUHFISYEVNO,MUHFISREFNO,[MUHFISKAYITONC],[MUHFISBORCTOP],"
+    "[MUHFISALACAKTOP],MUHFISDOVBORCTOP,MUHFISDOVALACAKTOP,MUHFISMASMER,MUHFISOZELKOD1,MUHFISOZELKOD2,"
+    "MUHFISOZELKOD3,MUHFISOZELFLAG,MUHFISKAYNAK,MUHFISBASFLAG,MUHFISMATATEFLAG,MUHFISHAZKOD,MUHFISHAZTAR,"
+    "[MUHFISHAZNOT],[MUHFISKONTKOD],[MUHFISKONTTAR],[MUHFISKONTNOT],[MUHFISONAYKOD],[MUHFISONAYTAR],"
+    "[MUHFISONAYNOT],[MUHFISSEVNO],[MUHFISISYKOD],[MUHFISDOVTAR],[MUHFISDOVKOD],[MUHFISDOVTUR],[MUHFISDOVKUR],"
+    "[MUHFISKASDOVTOP],[MUHFISTRNTAR],[MUHFISTRNREFNO],[MUHFISTRNTIPI],[MUHFISTFRSFLAG],[MUHFISBELTUR],"
+    "[MUHFISEKCHAR1],[MUHFISEKCHAR2],[MUHFISEKINT1],[MUHFISEKINT2],[MUHFISEKTUT1],[MUHFISEKTUT2],[MUHFISEDURUM],"
+    "[MUHFISSAAT],[MUHFISEKCHAR3],[MUHFISEKCHAR4],[MUHFISEKCHAR5]) VALUES(:pMUHFISTAR,:pMUHFISNO,:pMUHFISCINSI,"
+    ":pMUHFISYEVNO,:pMUHFISREFNO,:pMUHFISKAYITONC,:pMUHFISBORCTOP,:pMUHFISALACAKTOP,:pMUHFISDOVBORCTOP,"
+    ":pMUHFISDOVALACAKTOP,:pMUHFISMASMER,:pMUHFISOZELKOD1,:pMUHFISOZELKOD2,:pMUHFISOZELKOD3,:pMUHFISOZELFLAG,"
+    ":pMUHFISKAYNAK,:pMUHFISBASFLAG,:pMUHFISMATATEFLAG,:pMUHFISHAZKOD,:pMUHFISHAZTAR,:pMUHFISHAZNOT,"
+    ":pMUHFISKONTKOD,:pMUHFISKONTTAR,:pMUHFISKONTNOT,:pMUHFISONAYKOD,:pMUHFISONAYTAR,:pMUHFISONAYNOT,"
+    ":pMUHFISSEVNO,:pMUHFISISYKOD,:pMUHFISDOVTAR,:pMUHFISDOVKOD,:pMUHFISDOVTUR,:pMUHFISDOVKUR,:pMUHFISKASDOVTOP,"
+    ":pMUHFISTRNTAR,:pMUHFISTRNREFNO,:pMUHFISTRNTIPI,:pMUHFISTFRSFLAG,:pMUHFISBELTUR,:pMUHFISEKCHAR1,"
+    ":pMUHFISEKCHAR2,:pMUHFISEKINT1,:pMUHFISEKINT2,:pMUHFISEKTUT1,:pMUHFISEKTUT2,:pMUHFISEDURUM,:pMUHFISSAAT,"
+    ":pMUHFISEKCHAR3,:pMUHFISEKCHAR4,:pMUHFISEKCHAR5);";
+
+const char kLineInsert[] =
+    "INSERT INTO MUHHAR ([MUHHARTAR],[MUHHARREFNO],[MUHHARSIRANO],[MUHHARMUHKOD],[MUHHARACIKLAMA],[MUHHARBATIPI],"
+    "[MUHHARTUTAR],[MUHHARDOVKOD],[MUHHARDOVTUR],[MUHHARDOVTUTAR],[MUHHARMASMER],[MUHHAREVRAKNO],[MUHHAROZELKOD],"
+    "[MUHHARACIKLAMA1],[MUHHARACIKLAMA2],[MUHHARACIKLAMA3],[MUHHARMIKTUT],[MUHHARNO],[MUHHARCINSI],[MUHHARYEVNO],"
+    "[MUHHARKAYITONC],[MUHHAROZELFLAG],[MUHHARKAYNAK],[MUHHARMATATEFLAG],MUHHAREKCHAR1,MUHHAREKCHAR2,"
+    "MUHHAREKINT1,MUHHAREKINT2,[MUHHAREKDATE1],[MUHHAREKDATE2],[MUHHAREKTUT1],[MUHHAREKTUT2],[MUHHAREKMIK1],"
+    "[MUHHAREKMIK2],[MUHHAREKDOVTUT1],[MUHHAREKDOVTUT2],[MUHHAREKORAN1],[MUHHAREKORAN2],[MUHHARDOVKUR],"
+    "[MUHHAREVRAKTAR],[MUHHARTFRSFLAG],[MUHHARVADESİ],[MUHHARVADEORAN],[MUHHARVADETUTAR],[MUHHARBELTUR],"
+    "MUHHARVKNTCKNO,MUHHARTEVKOD,MUHHARTEVORAN,MUHHARISTISNAKOD,MUHHARSTKKOD,MUHHARSTKCINSI,MUHHARSTKBIRIM,"
+    "MUHHARSTKFIYAT,MUHHARSTKINDTUT) VALUES (:pMUHHARTAR,:pMUHHARREFNO,:pMUHHARSIRANO,:pMUHHARMUHKOD,"
+    ":pMUHHARACIKLAMA,:pMUHHARBATIPI,:pMUHHARTUTAR,:pMUHHARDOVKOD,:pMUHHARDOVTUR,:pMUHHARDOVTUTAR,:pMUHHARMASMER,"
+    ":pMUHHAREVRAKNO,:pMUHHAROZELKOD,:pMUHHARACIKLAMA1,:pMUHHARACIKLAMA2,:pMUHHARACIKLAMA3,:pMUHHARMIKTUT,"
+    ":pMUHHARNO,:pMUHHARCINSI,:pMUHHARYEVNO,:pMUHHARKAYITONC,:pMUHHAROZELFLAG,:pMUHHARKAYNAK,:pMUHHARMATATEFLAG,"
+    ":pMUHHAREKCHAR1,:pMUHHAREKCHAR2,:pMUHHAREKINT1,:pMUHHAREKINT2,:pMUHHAREKDATE1,:pMUHHAREKDATE2,"
+    ":pMUHHAREKTUT1,:pMUHHAREKTUT2,:pMUHHAREKMIK1,:pMUHHAREKMIK2,:pMUHHAREKDOVTUT1,:pMUHHAREKDOVTUT2,"
+    ":pMUHHAREKORAN1,:pMUHHAREKORAN2,:pMUHHARDOVKUR,:pMUHHAREVRAKTAR,:pMUHHARTFRSFLAG,:pMUHHARVADESI,"
+    ":pMUHHARVADEORAN,:pMUHHARVADETUTAR,:pMUHHARBELTUR,:pMUHHARVKNTCKNO,:pMUHHARTEVKOD,:pMUHHARTEVORAN,"
+    ":pMUHHARISTISNAKOD,:pMUHHARSTKKOD,:pMUHHARSTKCINSI,:pMUHHARSTKBIRIM,:pMUHHARSTKFIYAT,:pMUHHARSTKINDTUT);";
+
+const char kHighestLine[] = "SELECT MAX(MUHHARSIRANO) AS SIRA FROM MUHHAR WHERE MUHHARREFNO=:pMUHREF ";
+
+// Only the lines above the carry point: a run over n rows reads each line once.
+const char kNewLines[] = "SELECT MUHHARSIRANO,MUHHARMUHKOD,MUHHAREVRAKTAR,MUHHARBATIPI,MUHHARTUTAR FROM MUHHAR "
+                         "WHERE MUHHARREFNO=:pId AND MUHHARSIRANO>:pSIRA ORDER BY MUHHARSIRANO";
+
+// Adds the line to the stored totals in one statement; an empty total counts as 0.
+const char kTotalsAdd[] = "UPDATE MUHMIZDEGER SET MUHBORC=ISNULL(MUHBORC,0)+:pBORC,MUHALACAK=ISNULL(MUHALACAK,0)+:pALACAK "
+                          "WHERE MUHKOD=:pKOD AND MUHYIL=:pYIL AND MUHAY=:pAY AND MUHRAKTIP=1";
+
+const char kTotalsInsert[] =
+    "INSERT INTO MUHMIZDEGER(MUHKOD,MUHYIL,MUHAY,MUHRAKTIP,MUHBORC,MUHALACAK) VALUES (:pKOD,:pYIL,:pAY,:pTIP,:pBORC,:pALACAK )";
+
+const char kHeaderTotals[] = "UPDATE MUHFIS SET MUHFISBORCTOP=:pBORC,MUHFISALACAKTOP=:pALACAK WHERE MUHFISREFNO=:pREF";
+
+const char kNet698[] = "SELECT ISNULL(SUM(CASE WHEN MUHHARBATIPI=1 THEN MUHHARTUTAR ELSE 0 END),0)"
+                       "-ISNULL(SUM(CASE WHEN MUHHARBATIPI=2 THEN MUHHARTUTAR ELSE 0 END),0) AS NET "
+                       "FROM MUHHAR WHERE MUHHARREFNO=:pREF AND MUHHARMUHKOD LIKE '698%'";
+
+QString sql(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+QString formVoucherNumber(const QString &prefix, int digits, qint64 number)
+{
+    const int width = qMin(digits, 11);
+    QString part = QString::number(number < 0 ? -number : number);
+    if (width > 0 && part.size() < width)
+        part = part.rightJustified(width, QLatin1Char('0'));
+    return prefix + (number < 0 ? QStringLiteral("-") : QString()) + part;
+}
+
+VoucherWriter::VoucherWriter(HostConnection &host, const LedgerWorkbench &workbench, LedgerState &state)
+    : m_host(host), m_workbench(workbench), m_state(state)
+{
+}
+
+QVariant VoucherWriter::sentDate(const QDate &date) const
+{
+    // An empty date goes as the date-time value 0.
+    const QDate day = date.isValid() ? date : QDate(1899, 12, 30);
+    return QDateTime(day, QTime(0, 0));
+}
+
+void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
+{
+    const HostConnection::Engine engine = m_host.engine();
+
+    HostQuery reference(m_host, HostSql::stepVoucherReference(engine));
+    reference.exec();
+    if (!reference.next())
+        throw AppError(QStringLiteral("Fiş referans sayacı bulunamadı: HARREFNO tablosunda HARREFMODUL='4' satırı yok."));
+    const qint32 voucherReference = reference.integer(QStringLiteral("HARREFDEGER"));
+
+    HostQuery document(m_host, HostSql::stepDocumentNumber(engine));
+    document.exec();
+    if (!document.next())
+        throw AppError(
+            QStringLiteral("Evrak numarası sayacı bulunamadı: EVRAKNO tablosunda EVRNOMODUL=4, EVRSIRANO=1 satırı yok."));
+    const QString voucherNumber = formVoucherNumber(document.text(QStringLiteral("EVRONTAKI")),
+                                                    document.integer(QStringLiteral("EVRHANEBOY")),
+                                                    document.integer(QStringLiteral("EVRNO")));
+
+    const double amount = row.AKTUTAR.value_or(0.0);
+    const QVariant date = sentDate(row.EVRAKTAR);
+    const QVariant zeroDate = HostSql::zeroDateTime(engine);
+    const QString preparer = m_workbench.preparer();
+    const QString empty;
+
+    HostQuery insert(m_host, sql(kHeaderInsert));
+    insert.bind(QStringLiteral("pMUHFISTAR"), date)
+        .bind(QStringLiteral("pMUHFISNO"), voucherNumber)
+        .bind(QStringLiteral("pMUHFISCINSI"), 1)
+        .bind(QStringLiteral("pMUHFISYEVNO"), 0)
+        .bind(QStringLiteral("pMUHFISREFNO"), voucherReference)
+        .bind(QStringLiteral("pMUHFISKAYITONC"), 4)
+        .bind(QStringLiteral("pMUHFISBORCTOP"), amount)
+        .bind(QStringLiteral("pMUHFISALACAKTOP"), amount)
+        .bind(QStringLiteral("pMUHFISDOVBORCTOP"), 0)
+        .bind(QStringLiteral("pMUHFISDOVALACAKTOP"), 0)
+        .bind(QStringLiteral("pMUHFISMASMER"), empty)
+        .bind(QStringLiteral("pMUHFISOZELKOD1"), m_workbench.specialCode())
+        .bind(QStringLiteral("pMUHFISOZELKOD2"), empty)
+        .bind(QStringLiteral("pMUHFISOZELKOD3"), empty)
+        .bind(QStringLiteral("pMUHFISOZELFLAG"), 0)
+        .bind(QStringLiteral("pMUHFISKAYNAK"), 4)
+        .bind(QStringLiteral("pMUHFISBASFLAG"), 0)
+        .bind(QStringLiteral("pMUHFISMATATEFLAG"), 1)
+        .bind(QStringLiteral("pMUHFISHAZKOD"), preparer)
+        .bind(QStringLiteral("pMUHFISHAZTAR"), date)
+        .bind(QStringLiteral("pMUHFISHAZNOT"), empty)
+        .bind(QStringLiteral("pMUHFISKONTKOD"), preparer)
+        .bind(QStringLiteral("pMUHFISKONTTAR"), date)
+        .bind(QStringLiteral("pMUHFISKONTNOT"), empty)
+        .bind(QStringLiteral("pMUHFISONAYKOD"), preparer)
+        .bind(QStringLiteral("pMUHFISONAYTAR"), date)
+        .bind(QStringLiteral("pMUHFISONAYNOT"), empty)
+        .bind(QStringLiteral("pMUHFISSEVNO"), 1)
+        .bind(QStringLiteral("pMUHFISISYKOD"), QStringLiteral("MERKEZ"))
+        .bind(QStringLiteral("pMUHFISDOVTAR"), zeroDate)
+        .bind(QStringLiteral("pMUHFISDOVKOD"), 0)
+        .bind(QStringLiteral("pMUHFISDOVTUR"), 0)
+        .bind(QStringLiteral("pMUHFISDOVKUR"), 0)
+        .bind(QStringLiteral("pMUHFISKASDOVTOP"), 0)
+        .bind(QStringLiteral("pMUHFISTRNTAR"), zeroDate)
+        .bind(QStringLiteral("pMUHFISTRNREFNO"), 0)
+        .bind(QStringLiteral("pMUHFISTRNTIPI"), 0)
+        .bind(QStringLiteral("pMUHFISTFRSFLAG"), 0)
+        .bind(QStringLiteral("pMUHFISBELTUR"), empty)
+        .bind(QStringLiteral("pMUHFISEKCHAR1"), empty)
+        .bind(QStringLiteral("pMUHFISEKCHAR2"), m_workbench.voucherText())
+        .bind(QStringLiteral("pMUHFISEKINT1"), 0)
+        .bind(QStringLiteral("pMUHFISEKINT2"), 0)
+        .bind(QStringLiteral("pMUHFISEKTUT1"), 0)
+        .bind(QStringLiteral("pMUHFISEKTUT2"), 0)
+        .bind(QStringLiteral("pMUHFISEDURUM"), 0)
+        .bind(QStringLiteral("pMUHFISSAAT"), Formats::longTime(QTime::currentTime()).left(5))
+        .bind(QStringLiteral("pMUHFISEKCHAR3"), empty)
+        .bind(QStringLiteral("pMUHFISEKCHAR4"), empty)
+        .bind(QStringLiteral("pMUHFISEKCHAR5"), empty);
+    insert.exec();
+
+    m_state.voucherReference = voucherReference;
+    m_state.voucherNumber = voucherNumber;
+    m_state.headerDebit = amount;
+    m_state.headerCredit = amount;
+    m_state.lineDebit = 0;
+    m_state.lineCredit = 0;
+}
+
+qint32 VoucherWriter::highestLineNumber()
+{
+    HostQuery query(m_host, sql(kHighestLine));
+    query.bind(QStringLiteral("pMUHREF"), m_state.voucherReference).exec();
+    // A voucher without lines gives no value, read as 0.
+    return query.next() ? query.integer(QStringLiteral("SIRA")) : 0;
+}
+
+void VoucherWriter::insertLine(const Line &line)
+{
+    const QVariant date = sentDate(line.date);
+    const QVariant zeroDate = HostSql::zeroDateTime(m_host.engine());
+    const QString empty;
+
+    HostQuery insert(m_host, sql(kLineInsert));
+    insert.bind(QStringLiteral("pMUHHARTAR"), date)
+        .bind(QStringLiteral("pMUHHARREFNO"), m_state.voucherReference)
+        .bind(QStringLiteral("pMUHHARSIRANO"), line.number)
+        .bind(QStringLiteral("pMUHHARMUHKOD"), line.account)
+        .bind(QStringLiteral("pMUHHARACIKLAMA"), line.text)
+        .bind(QStringLiteral("pMUHHARBATIPI"), line.side)
+        .bind(QStringLiteral("pMUHHARTUTAR"), line.amount)
+        .bind(QStringLiteral("pMUHHARDOVKOD"), empty)
+        .bind(QStringLiteral("pMUHHARDOVTUR"), empty)
+        .bind(QStringLiteral("pMUHHARDOVTUTAR"), 0)
+        .bind(QStringLiteral("pMUHHARMASMER"), empty)
+        .bind(QStringLiteral("pMUHHAREVRAKNO"), empty)
+        .bind(QStringLiteral("pMUHHAROZELKOD"), m_workbench.specialCode())
+        .bind(QStringLiteral("pMUHHARACIKLAMA1"), empty)
+        .bind(QStringLiteral("pMUHHARACIKLAMA2"), empty)
+        .bind(QStringLiteral("pMUHHARACIKLAMA3"), empty)
+        .bind(QStringLiteral("pMUHHARMIKTUT"), 0)
+        .bind(QStringLiteral("pMUHHARNO"), m_state.voucherNumber)
+        .bind(QStringLiteral("pMUHHARCINSI"), 1)
+        .bind(QStringLiteral("pMUHHARYEVNO"), 0)
+        .bind(QStringLiteral("pMUHHARKAYITONC"), 4)
+        .bind(QStringLiteral("pMUHHAROZELFLAG"), 0)
+        .bind(QStringLiteral("pMUHHARKAYNAK"), 4)
+        .bind(QStringLiteral("pMUHHARMATATEFLAG"), 1)
+        .bind(QStringLiteral("pMUHHAREKCHAR1"), empty)
+        .bind(QStringLiteral("pMUHHAREKCHAR2"), empty)
+        .bind(QStringLiteral("pMUHHAREKINT1"), 0)
+        .bind(QStringLiteral("pMUHHAREKINT2"), 0)
+        .bind(QStringLiteral("pMUHHAREKDATE1"), zeroDate)
+        .bind(QStringLiteral("pMUHHAREKDATE2"), zeroDate)
+        .bind(QStringLiteral("pMUHHAREKTUT1"), 0)
+        .bind(QStringLiteral("pMUHHAREKTUT2"), 0)
+        .bind(QStringLiteral("pMUHHAREKMIK1"), 0)
+        .bind(QStringLiteral("pMUHHAREKMIK2"), 0)
+        .bind(QStringLiteral("pMUHHAREKDOVTUT1"), 0)
+        .bind(QStringLiteral("pMUHHAREKDOVTUT2"), 0)
+        .bind(QStringLiteral("pMUHHAREKORAN1"), 0)
+        .bind(QStringLiteral("pMUHHAREKORAN2"), 0)
+        .bind(QStringLiteral("pMUHHARDOVKUR"), 0)
+        .bind(QStringLiteral("pMUHHAREVRAKTAR"), date)
+        .bind(QStringLiteral("pMUHHARTFRSFLAG"), 0)
+        .bind(QStringLiteral("pMUHHARVADESI"), zeroDate)
+        .bind(QStringLiteral("pMUHHARVADEORAN"), 0)
+        .bind(QStringLiteral("pMUHHARVADETUTAR"), 0)
+        .bind(QStringLiteral("pMUHHARBELTUR"), empty)
+        .bind(QStringLiteral("pMUHHARVKNTCKNO"), empty)
+        .bind(QStringLiteral("pMUHHARTEVKOD"), empty)
+        .bind(QStringLiteral("pMUHHARTEVORAN"), 0)
+        .bind(QStringLiteral("pMUHHARISTISNAKOD"), empty)
+        .bind(QStringLiteral("pMUHHARSTKKOD"), empty)
+        .bind(QStringLiteral("pMUHHARSTKCINSI"), empty)
+        .bind(QStringLiteral("pMUHHARSTKBIRIM"), empty)
+        .bind(QStringLiteral("pMUHHARSTKFIYAT"), 0)
+        .bind(QStringLiteral("pMUHHARSTKINDTUT"), 0);
+    insert.exec();
+
+    if (line.side == 1)
+        m_state.lineDebit += line.amount;
+    else
+        m_state.lineCredit += line.amount;
+}
+
+void VoucherWriter::MuhHarInsert(const AdjustmentRow &row)
+{
+    const qint32 sira = highestLineNumber();
+    const bool debit = row.BA == QLatin1String("B");
+    Line account{row.EVRAKTAR, debit ? sira + 1 : sira + 2, row.HESKOD, row.HESADI, debit ? 1 : 2,
+                 row.AKTUTAR.value_or(0.0)};
+    Line adjustment = account;
+    adjustment.number = debit ? sira + 2 : sira + 1;
+    adjustment.account = row.EDHESKOD;
+    adjustment.side = debit ? 2 : 1;
+    insertLine(account);
+    insertLine(adjustment);
+}
+
+void VoucherWriter::MuhMizanIsle()
+{
+    if (m_state.carry.reference != m_state.voucherReference)
+        m_state.carry = CarryPoint{m_state.voucherReference, 0};
+
+    struct NewLine
+    {
+        qint32 number;
+        QString account;
+        QDate date;
+        bool debit;
+        double amount;
+    };
+    QVector<NewLine> lines;
+    {
+        // Read them all first: one connection cannot read and write at once on every server.
+        HostQuery query(m_host, sql(kNewLines));
+        query.bind(QStringLiteral("pId"), m_state.carry.reference)
+            .bind(QStringLiteral("pSIRA"), m_state.carry.line)
+            .exec();
+        while (query.next())
+            lines.append({query.integer(QStringLiteral("MUHHARSIRANO")), query.text(QStringLiteral("MUHHARMUHKOD")),
+                          query.dateTime(QStringLiteral("MUHHAREVRAKTAR")).date(),
+                          query.integer(QStringLiteral("MUHHARBATIPI")) == 1,
+                          query.number(QStringLiteral("MUHHARTUTAR"))});
+    }
+
+    for (const NewLine &line : std::as_const(lines)) {
+        const int year = line.date.year();
+        const int month = line.date.month();
+        HostQuery add(m_host, sql(kTotalsAdd));
+        add.bind(QStringLiteral("pBORC"), line.debit ? line.amount : 0.0)
+            .bind(QStringLiteral("pALACAK"), line.debit ? 0.0 : line.amount)
+            .bind(QStringLiteral("pKOD"), line.account)
+            .bind(QStringLiteral("pYIL"), year)
+            .bind(QStringLiteral("pAY"), month)
+            .exec();
+        if (add.rowsAffected() == 0) {
+            HostQuery insert(m_host, sql(kTotalsInsert));
+            insert.bind(QStringLiteral("pKOD"), line.account)
+                .bind(QStringLiteral("pYIL"), year)
+                .bind(QStringLiteral("pAY"), month)
+                .bind(QStringLiteral("pTIP"), 1)
+                .bind(QStringLiteral("pBORC"), line.debit ? QVariant(line.amount) : QVariant(0))
+                .bind(QStringLiteral("pALACAK"), line.debit ? QVariant(0) : QVariant(line.amount))
+                .exec();
+        }
+        m_state.carry.line = line.number;
+    }
+}
+
+void VoucherWriter::MUHKapatmaYap(const AdjustmentRow &row)
+{
+    const bool debit = row.BA == QLatin1String("B");
+    insertLine(Line{row.EVRAKTAR, highestLineNumber() + 1, row.EDHESKOD, row.HESADI, debit ? 1 : 2,
+                    row.AKTUTAR.value_or(0.0)});
+}
+
+void VoucherWriter::KapatSONU(const QDate &voucherDate)
+{
+    HostQuery query(m_host, sql(kNet698));
+    query.bind(QStringLiteral("pREF"), m_state.voucherReference).exec();
+    const double net = query.next() ? query.number(QStringLiteral("NET")) : 0.0;
+
+    Line line;
+    line.date = voucherDate;
+    if (net > 0) {
+        line.account = m_workbench.closingCreditAccount();
+        line.side = 2;
+        line.text = QStringLiteral("GEÇMİŞ YILLAR ZARARLARI");
+        line.amount = net;
+    } else {
+        line.account = m_workbench.closingDebitAccount();
+        line.side = 1;
+        line.text = QStringLiteral("GEÇMİŞ YILLAR KARLARI");
+        line.amount = net == 0 ? 0.0 : -net;
+    }
+    line.number = highestLineNumber() + 1;
+    insertLine(line);
+}
+
+void VoucherWriter::syncHeaderTotals()
+{
+    if (m_state.headerDebit == m_state.lineDebit && m_state.headerCredit == m_state.lineCredit)
+        return;
+    HostQuery update(m_host, sql(kHeaderTotals));
+    update.bind(QStringLiteral("pBORC"), m_state.lineDebit)
+        .bind(QStringLiteral("pALACAK"), m_state.lineCredit)
+        .bind(QStringLiteral("pREF"), m_state.voucherReference)
+        .exec();
+    m_state.headerDebit = m_state.lineDebit;
+    m_state.headerCredit = m_state.lineCredit;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "LedgerTypes.h"
+
+#include <QString>
+#include <QVariant>
+
+class HostConnection;
+
+// The voucher number: the prefix taken literally, then the number padded with
+// zeros to the digit count (at most 11; none when the count is 0 or less; a
+// longer number is written whole).
+QString formVoucherNumber(const QString &prefix, int digits, qint64 number);
+
+// Writes into the host's voucher tables: headers with their counters, voucher
+// lines, closing and balancing lines, and the monthly totals of new lines.
+// It reads and moves the state it is given; the runs hand it a copy and keep
+// the copy only once their transaction has committed.
+class VoucherWriter
+{
+public:
+    VoucherWriter(HostConnection &host, const LedgerWorkbench &workbench, LedgerState &state);
+
+    // Takes the next reference and number from the host's counters (each in
+    // one atomic step) and inserts the header of a new current voucher.
+    // Throws, naming the counter row, when one is missing.
+    void MuhFisInsert(const AdjustmentRow &row);
+    // The row's two lines in the current voucher: the account on the row's
+    // side, the adjustment account on the other, both with the difference.
+    void MuhHarInsert(const AdjustmentRow &row);
+    // Carries every line of the current voucher above the carry point into
+    // the monthly totals (kind 1), once each, and moves the carry point.
+    void MuhMizanIsle();
+    // The row's closing line: the difference on the adjustment account,
+    // opposite to its adjustment line.
+    void MUHKapatmaYap(const AdjustmentRow &row);
+    // The balancing line: the net of the current voucher's lines on "698…"
+    // accounts, carried to the closing account of the settings.
+    void KapatSONU(const QDate &voucherDate);
+    // Brings the current header's totals up to its lines when they differ.
+    void syncHeaderTotals();
+
+private:
+    struct Line
+    {
+        QDate date;
+        qint32 number = 0;
+        QString account;
+        QString text;
+        int side = 1;
+        double amount = 0;
+    };
+
+    qint32 highestLineNumber();
+    void insertLine(const Line &line);
+    QVariant sentDate(const QDate &date) const;
+
+    HostConnection &m_host;
+    const LedgerWorkbench &m_workbench;
+    LedgerState &m_state;
+};
