@@ -1,6 +1,7 @@
 #include "PreparedReport.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -158,7 +159,11 @@ double lineHeight(const FontSpec &font)
 
 int lineCount(const QString &text, const FontSpec &font, double width, bool wordWrap)
 {
-    return int(layoutLines(text, qtFont(font), width, HAlign::Left, wordWrap).size());
+    const QFont qfont = qtFont(font);
+    // Most texts are one short line: measuring the advance is far cheaper than a layout.
+    if (!text.contains(QLatin1Char('\n')) && QFontMetricsF(qfont).horizontalAdvance(text) <= width)
+        return 1;
+    return int(layoutLines(text, qfont, width, HAlign::Left, wordWrap).size());
 }
 
 void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const FontSpec &font, HAlign h,
