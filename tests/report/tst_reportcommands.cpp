@@ -92,9 +92,11 @@ void TestReportCommands::printLoadsFromTheCurrentDirectory_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("pages");
     QTest::addColumn<bool>("failed");
-    QTest::newRow("missing template: empty preview") << QString() << 0 << false;
-    QTest::newRow("voucher list") << "deploy/FISFORM.fr3" << 2 << false;
-    QTest::newRow("template naming another dataset") << "tests/report/data/otherdataset.fr3" << -1 << true;
+    QTest::addColumn<int>("messages");
+    QTest::newRow("missing template: empty preview") << QString() << 0 << false << 0;
+    QTest::newRow("voucher list") << "deploy/FISFORM.fr3" << 2 << false << 0;
+    QTest::newRow("template naming another dataset") << "tests/report/data/otherdataset.fr3" << -1 << true << 1;
+    QTest::newRow("same, engine told to stay silent") << "tests/report/data/otherdataset-silent.fr3" << -1 << true << 0;
 }
 
 void TestReportCommands::printLoadsFromTheCurrentDirectory()
@@ -102,6 +104,7 @@ void TestReportCommands::printLoadsFromTheCurrentDirectory()
     QFETCH(QString, source);
     QFETCH(int, pages);
     QFETCH(bool, failed);
+    QFETCH(int, messages);
     if (!source.isEmpty())
         copyTemplate(source.toUtf8().constData(), QStringLiteral("FISFORM.fr3"));
     SampleData::Set data(40);
@@ -109,10 +112,10 @@ void TestReportCommands::printLoadsFromTheCurrentDirectory()
     const bool ok = ReportCommands::print(QStringLiteral("FISFORM.fr3"), data.all(), nullptr, &windows);
     QCOMPARE(ok, !failed);
     QCOMPARE(windows.previews, failed ? 0 : 1);
-    QCOMPARE(m_errors.size(), failed ? 1 : 0);
+    QCOMPARE(m_errors.size(), messages);
     if (!failed)
         QCOMPARE(windows.lastReport.pages.size(), pages);
-    else
+    if (messages)
         QVERIFY(m_errors.first().contains(QStringLiteral("frxDBStok")));
 }
 
@@ -195,7 +198,7 @@ void TestReportCommands::designerEditsSaveInPlaceAndTheNextPrintUsesThem()
     designer.setSelectedText(QStringLiteral("Düzeltme Fişi Listesi"));
     designer.moveSelection(10, 2);
     designer.resizeSelection(-20, 4);
-    FontSpec font;
+    TextFont font;
     font.name = QStringLiteral("Times New Roman");
     font.height = -19;
     font.style = FontItalic;

@@ -41,7 +41,9 @@ bool loadAndPrepare(const QString &templatePath, const QList<ReportDataset *> &d
         *prepared = Engine(*report, datasets).prepare();
         return true;
     } catch (const AppError &e) {
-        ErrorBox::show(e.message(), parent);
+        // A template can ask the engine to keep its failures quiet.
+        if (!report->extra.contains({QStringLiteral("EngineOptions.SilentMode"), QStringLiteral("True")}))
+            ErrorBox::show(e.message(), parent);
         return false;
     }
 }

@@ -463,7 +463,7 @@ void ReportDesigner::chooseFont()
     f = QFontDialog::getFont(&ok, f, this, QStringLiteral("Yazı Tipi"));
     if (!ok)
         return;
-    FontSpec spec = o->font;
+    TextFont spec = o->font;
     spec.name = f.family();
     spec.height = -qRound(f.pointSizeF() * 96.0 / 72.0);
     spec.style = (f.bold() ? FontBold : 0) | (f.italic() ? FontItalic : 0) | (f.underline() ? FontUnderline : 0)
@@ -509,7 +509,7 @@ void ReportDesigner::setSelectedText(const QString &text)
     }
 }
 
-void ReportDesigner::setSelectedFont(const FontSpec &font)
+void ReportDesigner::setSelectedFont(const TextFont &font)
 {
     if (ReportObject *o = selected()) {
         o->font = font;

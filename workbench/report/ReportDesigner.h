@@ -44,7 +44,7 @@ public:
     void moveSelection(double dx, double dy);
     void resizeSelection(double dw, double dh);
     void setSelectedText(const QString &text);
-    void setSelectedFont(const FontSpec &font);
+    void setSelectedFont(const TextFont &font);
     void setSelectedFrame(int typ);
     void setSelectedAlignment(HAlign align);
     void setSelectedDisplayFormat(const DisplayFormat &format);

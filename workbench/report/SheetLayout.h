@@ -12,7 +12,7 @@ namespace Report {
 
 struct SheetStyle
 {
-    FontSpec font;
+    TextFont font;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wrap = false;

@@ -153,7 +153,7 @@ private:
     {
         m_palette = {0x000000, 0xFFFFFF};
         for (const SheetStyle &s : m_sheet.styles) {
-            FontSpec f = s.font;
+            TextFont f = s.font;
             int fi = int(m_fonts.indexOf(f));
             if (fi < 0) {
                 fi = int(m_fonts.size());
@@ -206,9 +206,9 @@ private:
         record(g, 0x0022, dm.data());
         // Four default fonts, then ours (index 4 does not exist).
         for (int i = 0; i < 4; ++i)
-            record(g, 0x0031, fontBody(FontSpec{QStringLiteral("Arial"), -13, 0, Qt::black, 1}));
+            record(g, 0x0031, fontBody(TextFont{QStringLiteral("Arial"), -13, 0, Qt::black, 1}));
         QList<QByteArray> fontBodies;
-        for (const FontSpec &f : m_fonts)
+        for (const TextFont &f : m_fonts)
             fontBodies.append(fontBody(f));
         for (const QByteArray &b : fontBodies)
             record(g, 0x0031, b);
@@ -250,7 +250,7 @@ private:
         record(g, 0x000A, QByteArray());
     }
 
-    QByteArray fontBody(const FontSpec &f)
+    QByteArray fontBody(const TextFont &f)
     {
         Bytes b;
         b.u16(int(std::lround(f.pointSize() * 20)));
@@ -444,7 +444,7 @@ private:
     }
 
     const Sheet &m_sheet;
-    QList<FontSpec> m_fonts;
+    QList<TextFont> m_fonts;
     QList<int> m_fontOf, m_formatOf;
     QStringList m_formats;
     QList<QRgb> m_palette;
