@@ -29,6 +29,7 @@ private Q_SLOTS:
     void pdfHoldsEveryText();
     void workbookHoldsEveryCell_data();
     void workbookHoldsEveryCell();
+    void longTextsCrossRecordBoundaries();
     void xmlSpreadsheetHoldsEveryCell();
     void sheetKeepsNumbersAndDates();
 
@@ -144,6 +145,39 @@ void TestReportExport::workbookHoldsEveryCell()
     }
     QVERIFY(compared > 40 * 9);
     QCOMPARE(int(got.size()), compared);
+}
+
+void TestReportExport::longTextsCrossRecordBoundaries()
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        QSKIP("no system python3 to read the workbook with");
+    // Texts long enough that the shared strings continue over several records,
+    // some of them split in the middle of a text.
+    PreparedReport report;
+    PreparedPage page;
+    QStringList texts;
+    for (int i = 0; i < 12; ++i) {
+        PreparedObject o;
+        o.rect = QRectF(40, 40 + i * 20, 300, 20);
+        o.text = QStringLiteral("Satır %1 ").arg(i) + QString(1500 + i * 450, QChar(0x011F + (i % 3)));
+        texts.append(o.text);
+        page.objects.append(o);
+    }
+    report.pages.append(page);
+    const QString path = m_dir.filePath(QStringLiteral("long.xls"));
+    Export::toXls(report, path);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KORVEN_SOURCE_DIR "/tests/report/read_sheet.py"), path});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    if (err.contains("ModuleNotFoundError"))
+        QSKIP("python3-xlrd is not installed");
+    QVERIFY2(p.exitCode() == 0, err.constData());
+    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    QStringList got;
+    for (const QJsonValue &v : cells)
+        got.append(v.toArray().at(2).toString());
+    QCOMPARE(got, texts);
 }
 
 void TestReportExport::xmlSpreadsheetHoldsEveryCell()
