@@ -1,4 +1,4 @@
-#include "AdjustmentGrid.h"
+#include "AdjustmentGridWidget.h"
 #include "AdjustmentRows.h"
 #include "AppError.h"
 #include "Formats.h"
@@ -40,7 +40,7 @@ private Q_SLOTS:
         m_handlers->install();
         m_rows->append();
         m_rows->post();
-        m_grid = std::make_unique<AdjustmentGrid>(*m_rows, *m_handlers);
+        m_grid = std::make_unique<AdjustmentGridWidget>(*m_rows, *m_handlers);
         m_grid->resize(1200, 300);
         m_grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
@@ -204,7 +204,7 @@ private:
     std::unique_ptr<FakeEnvironment> m_env;
     std::unique_ptr<RowStore> m_rows;
     std::unique_ptr<GridHandlers> m_handlers;
-    std::unique_ptr<AdjustmentGrid> m_grid;
+    std::unique_ptr<AdjustmentGridWidget> m_grid;
     GridTableView *m_view = nullptr;
     QStringList m_errors;
 };

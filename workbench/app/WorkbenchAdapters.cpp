@@ -1,6 +1,6 @@
 #include "WorkbenchAdapters.h"
 
-#include "AdjustmentGrid.h"
+#include "AdjustmentGridWidget.h"
 #include "EnfDeger.h"
 #include "Globals.h"
 #include "HesapKartForm.h"

@@ -48,12 +48,12 @@ private:
 // editors, a record indicator and a navigator (insert, delete, edit, store,
 // cancel). Its editor events run the handlers' lookups and computations,
 // each through the error box.
-class AdjustmentGrid : public QWidget
+class AdjustmentGridWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    AdjustmentGrid(RowStore &rows, GridHandlers &handlers, QWidget *parent = nullptr);
+    AdjustmentGridWidget(RowStore &rows, GridHandlers &handlers, QWidget *parent = nullptr);
 
     GridTableView *view() const { return m_view; }
     RowStoreModel *model() const { return m_model; }

@@ -1,4 +1,4 @@
-#include "AdjustmentGrid.h"
+#include "AdjustmentGridWidget.h"
 
 #include "AdjustmentRows.h"
 #include "AppError.h"
@@ -57,7 +57,7 @@ QString coefficientText(const QVariant &value)
 
 } // namespace
 
-QList<RowStoreModel::Column> AdjustmentGrid::columns()
+QList<RowStoreModel::Column> AdjustmentGridWidget::columns()
 {
     return {{EVRAKTAR, QStringLiteral("EVRAK TARİHİ")}, {HESKOD, QStringLiteral("HESAP KODU")},
             {HESADI, QStringLiteral("HESAP ADI")},      {TARIH, QStringLiteral("Tarih")},
@@ -67,7 +67,7 @@ QList<RowStoreModel::Column> AdjustmentGrid::columns()
             {Sec, QStringLiteral("Seç")}};
 }
 
-QList<int> AdjustmentGrid::designWidths()
+QList<int> AdjustmentGridWidget::designWidths()
 {
     return {93, 96, 435, 97, 113, 27, 80, 119, 118, 100, 64};
 }
@@ -193,7 +193,7 @@ void GridTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
 
 void GridTableView::stretchColumns()
 {
-    const QList<int> widths = AdjustmentGrid::designWidths();
+    const QList<int> widths = AdjustmentGridWidget::designWidths();
     if (!model() || model()->columnCount() != widths.size())
         return;
     const double dpi = logicalDpiX() / 96.0;
@@ -232,7 +232,7 @@ void GridTableView::showEvent(QShowEvent *event)
     stretchColumns();
 }
 
-AdjustmentGrid::AdjustmentGrid(RowStore &rows, GridHandlers &handlers, QWidget *parent)
+AdjustmentGridWidget::AdjustmentGridWidget(RowStore &rows, GridHandlers &handlers, QWidget *parent)
     : QWidget(parent), m_rows(rows), m_handlers(handlers)
 {
     setObjectName(QStringLiteral("cxGrid1"));
@@ -286,7 +286,7 @@ AdjustmentGrid::AdjustmentGrid(RowStore &rows, GridHandlers &handlers, QWidget *
         if (field == HESKOD || field == EDHESKOD || field == TARIH || field == TUTAR)
             m_view->setPendingHandler([this, field] { runHandler(field); });
     });
-    connect(m_delegate, &GridDelegate::ellipsisClicked, this, &AdjustmentGrid::onEllipsis);
+    connect(m_delegate, &GridDelegate::ellipsisClicked, this, &AdjustmentGridWidget::onEllipsis);
     connect(m_view, &GridTableView::appendRequested, this, [this] {
         ErrorBox::guard([this] { m_rows.append(); }, this);
     });
@@ -313,7 +313,7 @@ AdjustmentGrid::AdjustmentGrid(RowStore &rows, GridHandlers &handlers, QWidget *
     syncFromStore();
 }
 
-QToolButton *AdjustmentGrid::navButton(const QString &name, const QString &text, const QString &tip)
+QToolButton *AdjustmentGridWidget::navButton(const QString &name, const QString &text, const QString &tip)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(name);
@@ -325,7 +325,7 @@ QToolButton *AdjustmentGrid::navButton(const QString &name, const QString &text,
     return button;
 }
 
-void AdjustmentGrid::runHandler(const QString &field)
+void AdjustmentGridWidget::runHandler(const QString &field)
 {
     ErrorBox::guard(
         [this, &field] {
@@ -341,7 +341,7 @@ void AdjustmentGrid::runHandler(const QString &field)
         this);
 }
 
-void AdjustmentGrid::onEllipsis(QWidget *editor, const QModelIndex &index)
+void AdjustmentGridWidget::onEllipsis(QWidget *editor, const QModelIndex &index)
 {
     const QString field = m_rows.fields().at(m_model->fieldOf(index.column())).name;
     // The typed text is dropped: the list shows its own filter's rows.
@@ -358,7 +358,7 @@ void AdjustmentGrid::onEllipsis(QWidget *editor, const QModelIndex &index)
     Q_EMIT m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
-void AdjustmentGrid::syncToStore(const QModelIndex &current)
+void AdjustmentGridWidget::syncToStore(const QModelIndex &current)
 {
     if (m_syncing || !current.isValid() || current.row() == m_rows.currentIndex())
         return;
@@ -371,7 +371,7 @@ void AdjustmentGrid::syncToStore(const QModelIndex &current)
         QTimer::singleShot(0, this, [this] { syncFromStore(); });
 }
 
-void AdjustmentGrid::syncFromStore()
+void AdjustmentGridWidget::syncFromStore()
 {
     if (m_syncing)
         return;
@@ -385,7 +385,7 @@ void AdjustmentGrid::syncFromStore()
     updateNavigator();
 }
 
-void AdjustmentGrid::updateNavigator()
+void AdjustmentGridWidget::updateNavigator()
 {
     const bool open = m_rows.isOpen();
     const bool editing = m_rows.isEditing();
