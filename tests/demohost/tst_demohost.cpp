@@ -5,6 +5,9 @@
 #include "HostQuery.h"
 #include "HostSchema.h"
 #include "HostSql.h"
+#include "BalanceSheet.h"
+#include "LedgerTypes.h"
+#include "PostingRun.h"
 
 #include <QFile>
 #include <QMap>
@@ -72,98 +75,12 @@ QByteArray readSource(const QString &relative)
     return f.readAll();
 }
 
-} // namespace
-
-class DemoHostTest : public QObject
+// The ledger is whole: lines on charted accounts, balanced vouchers whose
+// headers carry their line totals, kind-1 monthly totals equal to the lines'
+// sums, counters one past the last voucher, and every balance-sheet account
+// that holds lines inside one group of the detailed template.
+void checkLedger(HostConnection &host, int period)
 {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void initTestCase();
-    void companyList();
-    void masterHasNoIndexTable();
-    void companyDatabase_data();
-    void companyDatabase();
-    void workbenchStatementsRun_data();
-    void workbenchStatementsRun();
-    void embeddedEngineStoresWhatTheServerStores();
-    void indexScriptRunsTwice();
-    void schemaScriptIsCurrent();
-
-private:
-    HostConnection::Settings settings(const QString &folder) const
-    {
-        return {QStringLiteral("sqlite:") + folder, QStringLiteral("sa"), QString(), kMaster};
-    }
-
-    QTemporaryDir m_demo;
-};
-
-void DemoHostTest::initTestCase()
-{
-    QVERIFY(m_demo.isValid());
-    const QStringList built = DemoHost::build(m_demo.path());
-    QCOMPARE(built.first(), kMaster);
-}
-
-void DemoHostTest::companyList()
-{
-    HostConnection host;
-    host.open(settings(m_demo.path()));
-    HostQuery q(host, QStringLiteral("SELECT * FROM [QAVRO_MASTERV8].dbo.SIRKET"));
-    q.exec();
-    const QStringList expected = {
-        QStringLiteral("SIRKOD"),       QStringLiteral("SIRDONEM"),     QStringLiteral("SIRKISAADI"),
-        QStringLiteral("SIRUZUNADI1"),  QStringLiteral("SIRUZUNADI2"),  QStringLiteral("SIRYASALADI"),
-        QStringLiteral("SIRACIKLAMA1"), QStringLiteral("SIRACIKLAMA2"), QStringLiteral("SIRACIKLAMA3"),
-        QStringLiteral("SIROZELKOD1"),  QStringLiteral("SIROZELKOD2"),  QStringLiteral("SIROZELKOD3"),
-        QStringLiteral("SIRPATH"),      QStringLiteral("SIRDBSERVER"),  QStringLiteral("SIRDBNAME"),
-        QStringLiteral("SIRDBALIAS"),   QStringLiteral("SIRABAGFIRKOD"), QStringLiteral("SIRDONBASTAR"),
-        QStringLiteral("SIRDONSONTAR")};
-    QStringList columns;
-    for (int i = 0; i < q.record().count(); ++i)
-        columns.append(q.record().fieldName(i));
-    QCOMPARE(columns, expected);
-
-    QMap<QString, int> periods;
-    while (q.next()) {
-        const QString code = q.text(QStringLiteral("SIRKOD"));
-        const int period = q.integer(QStringLiteral("SIRDONEM"));
-        ++periods[code];
-        QVERIFY(!q.text(QStringLiteral("SIRUZUNADI1")).isEmpty());
-        QCOMPARE(q.dateTime(QStringLiteral("SIRDONBASTAR")).date(), QDate(period, 1, 1));
-        QVERIFY(QFile::exists(m_demo.filePath(DemoHost::companyDatabase(code, period) + QStringLiteral(".sqlite"))));
-    }
-    QVERIFY(periods.size() >= 3);
-    for (int count : std::as_const(periods))
-        QVERIFY(count >= 2);
-}
-
-void DemoHostTest::masterHasNoIndexTable()
-{
-    // The first login creates it; the demo host must leave that path open.
-    HostConnection host;
-    host.open(settings(m_demo.path()));
-    QVERIFY_THROWS_EXCEPTION(AppError, host.execute(QStringLiteral("SELECT * FROM VEXU_ENFDEGER")));
-}
-
-void DemoHostTest::companyDatabase_data()
-{
-    QTest::addColumn<QString>("company");
-    QTest::addColumn<int>("period");
-    for (const DemoData::Company &c : DemoData::companies())
-        for (int period : c.periods)
-            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, period))) << c.code << period;
-}
-
-void DemoHostTest::companyDatabase()
-{
-    QFETCH(QString, company);
-    QFETCH(int, period);
-    HostConnection host;
-    host.open(settings(m_demo.path()));
-    host.use(DemoHost::companyDatabase(company, period));
-
     // Every line's account is in the chart.
     HostQuery orphans(host, QStringLiteral("SELECT COUNT(*) AS N FROM MUHHAR WHERE MUHHARMUHKOD NOT IN (SELECT MUHKOD FROM MUHHESAP)"));
     orphans.exec().next();
@@ -256,6 +173,165 @@ void DemoHostTest::companyDatabase()
             in += group >= range.mid(0, 3) && group <= range.mid(4, 3);
         QVERIFY2(in == 1, qPrintable(group));
     }
+}
+
+// The grid and the workbench window, as the posting run sees them.
+class Grid : public AdjustmentGrid
+{
+public:
+    QVector<AdjustmentRow> rows;
+    int rowCount() const override { return int(rows.size()); }
+    AdjustmentRow row(int index) const override { return rows.at(index); }
+    void storeCurrent() override {}
+    void storePending() override {}
+    void setPosted(int index, bool posted) override { rows[index].Sec = posted; }
+    void setLocked(bool) override {}
+};
+
+class Workbench : public LedgerWorkbench
+{
+public:
+    QString voucherText() const override { return QStringLiteral("Enf. Düzeltme Fişi"); }
+    QString specialCode() const override { return QStringLiteral("EDF"); }
+    QString preparer() const override { return QStringLiteral("SMMM"); }
+    QString closingDebitAccount() const override { return QStringLiteral("580"); }
+    QString closingCreditAccount() const override { return QStringLiteral("570"); }
+    bool singleVoucher() const override { return true; }
+    QString balanceSheetKind() const override { return QStringLiteral("2-DETAY BİLANÇO"); }
+    void addLogLine(const QString &) override {}
+    void showMessage(const QString &) override {}
+    bool confirm(const QString &, const QString &) override { return true; }
+    void setWaitCursor(bool) override {}
+};
+
+} // namespace
+
+class DemoHostTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void companyList();
+    void masterHasNoIndexTable();
+    void companyDatabase_data();
+    void companyDatabase();
+    void periodOpensWithLastClosing_data();
+    void periodOpensWithLastClosing();
+    void workbenchStatementsRun_data();
+    void workbenchStatementsRun();
+    void embeddedEngineStoresWhatTheServerStores();
+    void indexScriptRunsTwice();
+    void schemaScriptIsCurrent();
+    void postingAndBalanceSheetOnADemoCompany();
+
+private:
+    HostConnection::Settings settings(const QString &folder) const
+    {
+        return {QStringLiteral("sqlite:") + folder, QStringLiteral("sa"), QString(), kMaster};
+    }
+
+    QTemporaryDir m_demo;
+};
+
+void DemoHostTest::initTestCase()
+{
+    QVERIFY(m_demo.isValid());
+    const QStringList built = DemoHost::build(m_demo.path());
+    QCOMPARE(built.first(), kMaster);
+}
+
+void DemoHostTest::companyList()
+{
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    HostQuery q(host, QStringLiteral("SELECT * FROM [QAVRO_MASTERV8].dbo.SIRKET"));
+    q.exec();
+    const QStringList expected = {
+        QStringLiteral("SIRKOD"),       QStringLiteral("SIRDONEM"),     QStringLiteral("SIRKISAADI"),
+        QStringLiteral("SIRUZUNADI1"),  QStringLiteral("SIRUZUNADI2"),  QStringLiteral("SIRYASALADI"),
+        QStringLiteral("SIRACIKLAMA1"), QStringLiteral("SIRACIKLAMA2"), QStringLiteral("SIRACIKLAMA3"),
+        QStringLiteral("SIROZELKOD1"),  QStringLiteral("SIROZELKOD2"),  QStringLiteral("SIROZELKOD3"),
+        QStringLiteral("SIRPATH"),      QStringLiteral("SIRDBSERVER"),  QStringLiteral("SIRDBNAME"),
+        QStringLiteral("SIRDBALIAS"),   QStringLiteral("SIRABAGFIRKOD"), QStringLiteral("SIRDONBASTAR"),
+        QStringLiteral("SIRDONSONTAR")};
+    QStringList columns;
+    for (int i = 0; i < q.record().count(); ++i)
+        columns.append(q.record().fieldName(i));
+    QCOMPARE(columns, expected);
+
+    QMap<QString, int> periods;
+    while (q.next()) {
+        const QString code = q.text(QStringLiteral("SIRKOD"));
+        const int period = q.integer(QStringLiteral("SIRDONEM"));
+        ++periods[code];
+        QVERIFY(!q.text(QStringLiteral("SIRUZUNADI1")).isEmpty());
+        QCOMPARE(q.dateTime(QStringLiteral("SIRDONBASTAR")).date(), QDate(period, 1, 1));
+        QVERIFY(QFile::exists(m_demo.filePath(DemoHost::companyDatabase(code, period) + QStringLiteral(".sqlite"))));
+    }
+    QVERIFY(periods.size() >= 3);
+    for (int count : std::as_const(periods))
+        QVERIFY(count >= 2);
+}
+
+void DemoHostTest::masterHasNoIndexTable()
+{
+    // The first login creates it; the demo host must leave that path open.
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    QVERIFY_THROWS_EXCEPTION(AppError, host.execute(QStringLiteral("SELECT * FROM VEXU_ENFDEGER")));
+}
+
+void DemoHostTest::companyDatabase_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<int>("period");
+    for (const DemoData::Company &c : DemoData::companies())
+        for (int period : c.periods)
+            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, period))) << c.code << period;
+}
+
+void DemoHostTest::companyDatabase()
+{
+    QFETCH(QString, company);
+    QFETCH(int, period);
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    host.use(DemoHost::companyDatabase(company, period));
+    checkLedger(host, period);
+}
+
+void DemoHostTest::periodOpensWithLastClosing_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<int>("period");
+    for (const DemoData::Company &c : DemoData::companies())
+        for (qsizetype i = 1; i < c.periods.size(); ++i)
+            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, c.periods.at(i)))) << c.code << c.periods.at(i);
+}
+
+void DemoHostTest::periodOpensWithLastClosing()
+{
+    QFETCH(QString, company);
+    QFETCH(int, period);
+    HostConnection host;
+    host.open(settings(m_demo.path()));
+    // Balance-sheet accounts below the retained earnings, debit positive, in cents.
+    const auto balances = [&host](const QString &where) {
+        QMap<QString, qint64> out;
+        HostQuery q(host, QStringLiteral("SELECT MUHHARMUHKOD AS K, SUM(CASE WHEN MUHHARBATIPI = 1 THEN MUHHARTUTAR "
+                                         "ELSE -MUHHARTUTAR END) AS S FROM MUHHAR WHERE MUHHARMUHKOD < '570' %1 "
+                                         "GROUP BY MUHHARMUHKOD").arg(where));
+        q.exec();
+        while (q.next())
+            if (const qint64 c = cents(q.number(QStringLiteral("S"))))
+                out.insert(q.text(QStringLiteral("K")), c);
+        return out;
+    };
+    host.use(DemoHost::companyDatabase(company, period - 1));
+    const QMap<QString, qint64> closing = balances(QString());
+    host.use(DemoHost::companyDatabase(company, period));
+    QCOMPARE(balances(QStringLiteral("AND MUHHARCINSI = 4")), closing);
 }
 
 void DemoHostTest::workbenchStatementsRun_data()
@@ -369,6 +445,51 @@ void DemoHostTest::schemaScriptIsCurrent()
     // deploy/host-schema.sql is written by "korven-demohost --schema-sql"; a change of the tables must reach it.
     const QByteArray committed = readSource(QStringLiteral("deploy/host-schema.sql"));
     QCOMPARE(committed, QByteArray("\xEF\xBB\xBF") + HostSchema::sqlServerScript().toUtf8());
+}
+
+void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
+{
+    QTemporaryDir dir;
+    DemoHost::build(dir.path());
+    HostConnection host;
+    host.open(settings(dir.path()));
+    host.use(DemoHost::companyDatabase(QStringLiteral("001"), 2024));
+
+    Grid grid;
+    const QDate yearEnd(2024, 12, 31);
+    grid.rows = {{QStringLiteral("153.01"), QStringLiteral("TİCARİ MALLAR MERKEZ DEPO"), QDate(2024, 1, 1), 625572.88, 1.2,
+                  {}, QStringLiteral("698"), 12345.67, QStringLiteral("B"), yearEnd, false},
+                 {QStringLiteral("500.01"), QStringLiteral("ÖDENMİŞ SERMAYE"), QDate(2024, 1, 1), 1500000.0, 1.1, {},
+                  QStringLiteral("698"), 50000.0, QStringLiteral("A"), yearEnd, false}};
+    Workbench workbench;
+    LedgerState state;
+    PostingRun(host, grid, workbench, state).run();
+    QCOMPARE(state.postedCount, 2);
+    checkLedger(host, 2024);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The host's own lines carry no special code: the adjustment shows in the
+    // adjusted column only.
+    BalanceSheetRows sheet;
+    BalanceSheetBuilder(host, workbench, sheet).CarDonem();
+    const QVector<BalanceRow> &assets = sheet.rows(BalanceSide::Assets);
+    const QVector<BalanceRow> &liabilities = sheet.rows(BalanceSide::Liabilities);
+    QVERIFY(!assets.isEmpty() && !liabilities.isEmpty());
+    QCOMPARE(assets.first().ACIK, QStringLiteral("AKTİFLER"));
+    QCOMPARE(liabilities.first().ACIK, QStringLiteral("PASİFLER"));
+    const auto find = [](const QVector<BalanceRow> &rows, const QString &title) {
+        for (const BalanceRow &r : rows)
+            if (r.ACIK == title)
+                return r;
+        return BalanceRow{};
+    };
+    const BalanceRow stock = find(assets, QStringLiteral("E-Stoklar"));
+    QCOMPARE(cents(stock.amount(3, QLatin1Char('C')).value_or(0) - stock.amount(2, QLatin1Char('C')).value_or(0)), 1234567);
+    const BalanceRow capital = find(liabilities, QStringLiteral("A-Ödenmiş Sermaye"));
+    QCOMPARE(cents(capital.amount(2, QLatin1Char('C')).value_or(0)), 150000000);
+    QCOMPARE(cents(capital.amount(3, QLatin1Char('C')).value_or(0)), 155000000);
+    QVERIFY(!find(assets, QStringLiteral("D-Maddi Duran Varlıklar")).ACIK.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(DemoHostTest)

@@ -100,6 +100,12 @@ private slots:
                  QStringLiteral("There is already an object named 'VEXU_ENFDEGER' in the database."));
         QCOMPARE(failure([&] { HostQuery(c, QStringLiteral("SELECT NOPE FROM SIRKET")).exec(); }),
                  QStringLiteral("Invalid column name 'NOPE'."));
+        QCOMPARE(failure([&] { c.execute(QStringLiteral("INSERT INTO SIRKET (NOPE) VALUES (1)")); }),
+                 QStringLiteral("Invalid column name 'NOPE'."));
+        c.execute(QStringLiteral("CREATE TABLE K (A INTEGER PRIMARY KEY)"));
+        c.execute(QStringLiteral("INSERT INTO K VALUES (1)"));
+        QCOMPARE(failure([&] { c.execute(QStringLiteral("INSERT INTO K VALUES (1)")); }),
+                 QStringLiteral("Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object 'dbo.K'."));
     }
 
     void scriptRunsAsOneBatchAndAgainWithoutChange()

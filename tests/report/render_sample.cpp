@@ -2,6 +2,8 @@
 #include "Fr3File.h"
 #include "ReportEngine.h"
 #include "ReportExport.h"
+#include "ReportDesigner.h"
+#include "ReportPreview.h"
 #include "SampleData.h"
 
 #include "AppError.h"
@@ -27,7 +29,26 @@ int main(int argc, char **argv)
         const QString out = QString::fromLocal8Bit(argv[2]);
         if (out.endsWith(QLatin1String(".pdf")))
             Report::Export::toPdf(prepared, out);
-        else if (out.endsWith(QLatin1String(".txt")))
+        else if (out.endsWith(QLatin1String(".xlsx")))
+            Report::Export::toXlsx(prepared, out);
+        else if (out.endsWith(QLatin1String(".xls")))
+            Report::Export::toXls(prepared, out);
+        else if (out.endsWith(QLatin1String(".xml")))
+            Report::Export::toXmlSpreadsheet(prepared, out);
+        else if (out.endsWith(QLatin1String("-design.png"))) {
+            Report::ReportDesigner designer(t, QString::fromLocal8Bit(argv[1]), data.all());
+            designer.resize(1400, 900);
+            designer.show();
+            designer.select(2, 4);
+            QApplication::processEvents();
+            designer.grab().save(out);
+        } else if (out.endsWith(QLatin1String(".png"))) {
+            Report::ReportPreview preview(prepared);
+            preview.resize(1200, 800);
+            preview.show();
+            QApplication::processEvents();
+            preview.grab().save(out);
+        } else if (out.endsWith(QLatin1String(".txt")))
             std::fputs(prepared.toText().toUtf8().constData(), stdout);
         std::printf("%d pages\n", int(prepared.pages.size()));
     } catch (const AppError &e) {

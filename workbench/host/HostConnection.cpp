@@ -134,6 +134,9 @@ QString HostConnection::serverMessage(const QString &driverText) const
 {
     static const QRegularExpression noTable(QStringLiteral("^no such table: (?:\\S+\\.)?(\\S+)"));
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (?:\\S+\\.)?(\\S+)"));
+    static const QRegularExpression noInsertColumn(QStringLiteral("^table \\S+ has no column named (\\S+)"));
+    static const QRegularExpression tooLong(QStringLiteral("^CHECK constraint failed: \\S+_LEN"));
+    static const QRegularExpression duplicate(QStringLiteral("^UNIQUE constraint failed: (\\S+?)\\."));
     static const QRegularExpression exists(QStringLiteral("^table \"?([^\"\\s]+)\"? already exists"));
     if (m_engine != Engine::Embedded)
         return driverText;
@@ -147,6 +150,13 @@ QString HostConnection::serverMessage(const QString &driverText) const
         return QStringLiteral("Invalid object name '%1'.").arg(bare(m.captured(1)));
     if ((m = noColumn.match(driverText)).hasMatch())
         return QStringLiteral("Invalid column name '%1'.").arg(bare(m.captured(1)));
+    if ((m = noInsertColumn.match(driverText)).hasMatch())
+        return QStringLiteral("Invalid column name '%1'.").arg(bare(m.captured(1)));
+    if (tooLong.match(driverText).hasMatch())
+        return QStringLiteral("String or binary data would be truncated.");
+    if ((m = duplicate.match(driverText)).hasMatch())
+        return QStringLiteral("Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object 'dbo.%1'.")
+            .arg(m.captured(1));
     if ((m = exists.match(driverText)).hasMatch())
         return QStringLiteral("There is already an object named '%1' in the database.").arg(bare(m.captured(1)));
     return driverText;

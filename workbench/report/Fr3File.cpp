@@ -238,7 +238,7 @@ private:
 
 // ---- typed model ---------------------------------------------------------------
 
-void readFont(Attrs &a, FontSpec *font)
+void readFont(Attrs &a, TextFont *font)
 {
     a.integer("Font.Charset", &font->charset);
     a.color("Font.Color", &font->color);
@@ -249,9 +249,9 @@ void readFont(Attrs &a, FontSpec *font)
     a.integer("Font.Style", &font->style);
 }
 
-void writeFont(AttrWriter &w, const FontSpec &font)
+void writeFont(AttrWriter &w, const TextFont &font)
 {
-    const FontSpec def;
+    const TextFont def;
     w.number("Font.Charset", font.charset, def.charset);
     w.color("Font.Color", font.color, def.color);
     w.number("Font.Height", font.height, def.height);

@@ -1,6 +1,7 @@
 #include "PreparedReport.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -151,17 +152,21 @@ QList<LaidLine> layoutLines(const QString &text, const QFont &font, double width
 
 } // namespace
 
-double lineHeight(const FontSpec &font)
+double lineHeight(const TextFont &font)
 {
     return font.pixelSize() * 1.15;
 }
 
-int lineCount(const QString &text, const FontSpec &font, double width, bool wordWrap)
+int lineCount(const QString &text, const TextFont &font, double width, bool wordWrap)
 {
-    return int(layoutLines(text, qtFont(font), width, HAlign::Left, wordWrap).size());
+    const QFont qfont = qtFont(font);
+    // Most texts are one short line: measuring the advance is far cheaper than a layout.
+    if (!text.contains(QLatin1Char('\n')) && QFontMetricsF(qfont).horizontalAdvance(text) <= width)
+        return 1;
+    return int(layoutLines(text, qfont, width, HAlign::Left, wordWrap).size());
 }
 
-void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const FontSpec &font, HAlign h,
+void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const TextFont &font, HAlign h,
                   VAlign v, bool wordWrap)
 {
     const QFont qfont = qtFont(font);
@@ -183,14 +188,14 @@ void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, co
     }
 }
 
-QFont qtFont(const FontSpec &spec)
+QFont qtFont(const TextFont &font)
 {
-    QFont f(spec.name);
-    f.setPixelSize(qMax(1, qRound(spec.pixelSize())));
-    f.setBold(spec.style & FontBold);
-    f.setItalic(spec.style & FontItalic);
-    f.setUnderline(spec.style & FontUnderline);
-    f.setStrikeOut(spec.style & FontStrikeOut);
+    QFont f(font.name);
+    f.setPixelSize(qMax(1, qRound(font.pixelSize())));
+    f.setBold(font.style & FontBold);
+    f.setItalic(font.style & FontItalic);
+    f.setUnderline(font.style & FontUnderline);
+    f.setStrikeOut(font.style & FontStrikeOut);
     // Layout is measured once and printed on devices of any resolution.
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;

@@ -25,7 +25,7 @@ struct PreparedObject
     QVariant value; // the value when the memo is one expression (spreadsheets keep numbers as numbers)
     ReportDataset::FieldType valueType = ReportDataset::FieldType::Text;
     DisplayFormat displayFormat;
-    FontSpec font;
+    TextFont font;
     Frame frame;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
@@ -59,16 +59,16 @@ constexpr double MemoGapX = 2;
 constexpr double MemoGapY = 1;
 
 // The font a memo prints with, sized in pixels at 96 dpi.
-QFont qtFont(const FontSpec &spec);
+QFont qtFont(const TextFont &font);
 // Alignment flags of a memo for QPainter::drawText.
 int textFlags(HAlign h, VAlign v, bool wordWrap);
 
 // Height of one line of memo text: that of Arial (1.15 em), whatever font stands in for it.
-double lineHeight(const FontSpec &font);
+double lineHeight(const TextFont &font);
 // Number of lines a memo's text takes in a width.
-int lineCount(const QString &text, const FontSpec &font, double width, bool wordWrap);
+int lineCount(const QString &text, const TextFont &font, double width, bool wordWrap);
 // Draws a memo's text inside a rectangle, lines lineHeight() apart.
-void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const FontSpec &font, HAlign h,
+void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const TextFont &font, HAlign h,
                   VAlign v, bool wordWrap);
 
 // Paints one page; the painter's units must be pixels at 96 dpi.

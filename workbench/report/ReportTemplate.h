@@ -41,14 +41,14 @@ struct Frame
 
 enum FontStyle { FontBold = 1, FontItalic = 2, FontUnderline = 4, FontStrikeOut = 8 };
 
-struct FontSpec
+struct TextFont
 {
     QString name = QStringLiteral("Arial");
     int height = -13; // pixels at 96 dpi; negative = character height
     int style = 0;    // FontStyle bits
     QColor color = Qt::black;
     int charset = 1;
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const TextFont &) const = default;
     double pixelSize() const { return height < 0 ? -height : height * 0.82; }
     double pointSize() const { return pixelSize() * 72.0 / 96.0; }
 };
@@ -79,7 +79,7 @@ struct ReportObject
     QString text;       // memo text with [expressions]
     QString dataSetName; // memo bound to one field
     QString dataField;
-    FontSpec font;
+    TextFont font;
     bool parentFont = true;
     Frame frame;
     HAlign hAlign = HAlign::Left;
@@ -130,7 +130,7 @@ struct Page
     int paperSize = 9;
     bool landscape = false;
     double leftMargin = 10, rightMargin = 10, topMargin = 10, bottomMargin = 10;
-    FontSpec font;
+    TextFont font;
     QList<Band> bands;
     QList<ReportObject> objects; // placed on the page outside any band
     AttrList extra;

@@ -1,0 +1,234 @@
+#include "Formats.h"
+#include "Fr3File.h"
+#include "ReportEngine.h"
+#include "ReportExport.h"
+#include "SampleData.h"
+#include "SheetLayout.h"
+#include "ValueFormat.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace Report;
+
+// Every export read back by a reader of its own and compared with the prepared pages.
+class TestReportExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pdfHoldsEveryText_data();
+    void pdfHoldsEveryText();
+    void workbookHoldsEveryCell_data();
+    void workbookHoldsEveryCell();
+    void longTextsCrossRecordBoundaries();
+    void xmlSpreadsheetHoldsEveryCell();
+    void sheetKeepsNumbersAndDates();
+
+private:
+    PreparedReport prepare(const QString &templatePath, int rows);
+    QTemporaryDir m_dir;
+};
+
+void TestReportExport::initTestCase()
+{
+    Formats::setLocaleForTesting(QLocale(QLocale::Turkish, QLocale::Turkey));
+    QVERIFY(m_dir.isValid());
+}
+
+PreparedReport TestReportExport::prepare(const QString &templatePath, int rows)
+{
+    static std::vector<std::unique_ptr<SampleData::Set>> keep;
+    keep.push_back(std::make_unique<SampleData::Set>(rows));
+    static std::vector<std::unique_ptr<Template>> templates;
+    templates.push_back(std::make_unique<Template>(Fr3File::load(QStringLiteral(KORVEN_SOURCE_DIR "/") + templatePath)));
+    Engine engine(*templates.back(), keep.back()->all());
+    return engine.prepare();
+}
+
+void TestReportExport::pdfHoldsEveryText_data()
+{
+    QTest::addColumn<QString>("templatePath");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("voucher list") << "deploy/FISFORM.fr3" << 40;
+    QTest::newRow("balance sheet") << "deploy/BILANCO.fr3" << 0;
+}
+
+void TestReportExport::pdfHoldsEveryText()
+{
+    QFETCH(QString, templatePath);
+    QFETCH(int, rows);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const PreparedReport report = prepare(templatePath, rows);
+    const QString pdf = m_dir.filePath(QStringLiteral("r.pdf"));
+    Export::toPdf(report, pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(text.count(QLatin1Char('\f')), report.pages.size());
+    // Word by word, page by page: wrapping may move words, never lose them.
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (qsizetype i = 0; i < report.pages.size(); ++i) {
+        const QStringList got = pages.at(i).split(space, Qt::SkipEmptyParts);
+        for (const PreparedObject &o : report.pages.at(i).objects) {
+            for (const QString &word : o.text.split(space, Qt::SkipEmptyParts))
+                QVERIFY2(got.contains(word), qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(word)));
+        }
+    }
+}
+
+static QString expectedText(const SheetCell &c)
+{
+    QString t = c.text;
+    t.remove(QLatin1Char('\r'));
+    return t;
+}
+
+void TestReportExport::workbookHoldsEveryCell_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << "r.xls";
+    QTest::newRow("xlsx") << "r.xlsx";
+}
+
+void TestReportExport::workbookHoldsEveryCell()
+{
+    QFETCH(QString, file);
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFile::exists(python))
+        QSKIP("no system python3 to read the workbook with");
+    const PreparedReport report = prepare(QStringLiteral("deploy/FISFORM.fr3"), 40);
+    const QString path = m_dir.filePath(file);
+    if (file.endsWith(QLatin1String(".xlsx")))
+        Export::toXlsx(report, path);
+    else
+        Export::toXls(report, path);
+    QProcess p;
+    p.start(python, {QStringLiteral(KORVEN_SOURCE_DIR "/tests/report/read_sheet.py"), path});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    if (err.contains("ModuleNotFoundError"))
+        QSKIP("python3-xlrd or python3-openpyxl is not installed");
+    QVERIFY2(p.exitCode() == 0, err.constData());
+    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+
+    const Sheet sheet = layoutSheet(report);
+    QHash<QPair<int, int>, QJsonValue> got;
+    for (const QJsonValue &v : cells) {
+        const QJsonArray a = v.toArray();
+        got.insert({a.at(0).toInt(), a.at(1).toInt()}, a.at(2));
+    }
+    int compared = 0;
+    for (const SheetCell &c : sheet.cells) {
+        const QJsonValue v = got.value({c.row, c.col});
+        if (c.value.typeId() == QMetaType::Double) {
+            QCOMPARE(v.toDouble(), c.value.toDouble());
+        } else if (c.value.typeId() == QMetaType::QDateTime) {
+            QCOMPARE(v.toString(), c.value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        } else if (!c.text.isEmpty()) {
+            QCOMPARE(v.toString(), expectedText(c));
+        } else {
+            continue;
+        }
+        ++compared;
+    }
+    QVERIFY(compared > 40 * 9);
+    QCOMPARE(int(got.size()), compared);
+}
+
+void TestReportExport::longTextsCrossRecordBoundaries()
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        QSKIP("no system python3 to read the workbook with");
+    // Texts long enough that the shared strings continue over several records,
+    // some of them split in the middle of a text.
+    PreparedReport report;
+    PreparedPage page;
+    QStringList texts;
+    for (int i = 0; i < 12; ++i) {
+        PreparedObject o;
+        o.rect = QRectF(40, 40 + i * 20, 300, 20);
+        o.text = QStringLiteral("Satır %1 ").arg(i) + QString(1500 + i * 450, QChar(0x011F + (i % 3)));
+        texts.append(o.text);
+        page.objects.append(o);
+    }
+    report.pages.append(page);
+    const QString path = m_dir.filePath(QStringLiteral("long.xls"));
+    Export::toXls(report, path);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KORVEN_SOURCE_DIR "/tests/report/read_sheet.py"), path});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    if (err.contains("ModuleNotFoundError"))
+        QSKIP("python3-xlrd is not installed");
+    QVERIFY2(p.exitCode() == 0, err.constData());
+    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    QStringList got;
+    for (const QJsonValue &v : cells)
+        got.append(v.toArray().at(2).toString());
+    QCOMPARE(got, texts);
+}
+
+void TestReportExport::xmlSpreadsheetHoldsEveryCell()
+{
+    const PreparedReport report = prepare(QStringLiteral("deploy/BILANCO.fr3"), 0);
+    const QString path = m_dir.filePath(QStringLiteral("r.xml"));
+    Export::toXmlSpreadsheet(report, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QStringList got;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Data"))
+            got.append(xml.readElementText());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QStringList expected;
+    for (const SheetCell &c : layoutSheet(report).cells) {
+        if (c.value.typeId() == QMetaType::Double)
+            expected.append(QString::number(c.value.toDouble(), 'g', 17));
+        else if (c.value.typeId() == QMetaType::QDateTime)
+            expected.append(c.value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        else if (!c.text.isEmpty())
+            expected.append(expectedText(c));
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestReportExport::sheetKeepsNumbersAndDates()
+{
+    const PreparedReport report = prepare(QStringLiteral("deploy/FISFORM.fr3"), 1);
+    const Sheet sheet = layoutSheet(report);
+    const auto find = [&sheet](const QString &text) -> const SheetCell * {
+        for (const SheetCell &c : sheet.cells) {
+            if (c.text == text)
+                return &c;
+        }
+        return nullptr;
+    };
+    const SheetCell *amount = find(QStringLiteral("13.000,00"));
+    QVERIFY(amount);
+    QCOMPARE(amount->value.toDouble(), 13000.0);
+    QCOMPARE(sheet.styles.at(amount->style).numberFormat, QStringLiteral("#,##0.00"));
+    const SheetCell *date = find(QStringLiteral("15.01.2023"));
+    QVERIFY(date);
+    QCOMPARE(date->value.toDateTime().date(), QDate(2023, 1, 15));
+    QCOMPARE(sheet.styles.at(date->style).numberFormat, QStringLiteral("dd.mm.yyyy"));
+    const SheetCell *heading = find(QStringLiteral("HESAP KODU"));
+    QVERIFY(heading);
+    QVERIFY(!heading->value.isValid());
+}
+
+QTEST_MAIN(TestReportExport)
+#include "tst_reportexport.moc"

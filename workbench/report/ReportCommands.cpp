@@ -1,0 +1,93 @@
+#include "ReportCommands.h"
+
+#include "AppError.h"
+#include "Fr3File.h"
+#include "ReportDesigner.h"
+#include "ReportEngine.h"
+#include "ReportPreview.h"
+
+#include <QApplication>
+
+namespace Report {
+
+void ReportWindows::preview(PreparedReport report, QWidget *parent)
+{
+    ReportPreview window(std::move(report), parent);
+    window.exec();
+}
+
+void ReportWindows::design(Template report, const QString &path, const QList<ReportDataset *> &datasets,
+                           QWidget *parent)
+{
+    ReportDesigner window(std::move(report), path, datasets, parent);
+    window.exec();
+}
+
+namespace ReportCommands {
+namespace {
+
+ReportWindows &windowsOr(ReportWindows *windows)
+{
+    static ReportWindows standard;
+    return windows ? *windows : standard;
+}
+
+// Loads and prepares; shows the message and returns false when that fails.
+bool loadAndPrepare(const QString &templatePath, const QList<ReportDataset *> &datasets, QWidget *parent,
+                    Template *report, PreparedReport *prepared, bool *found)
+{
+    try {
+        *report = Fr3File::load(templatePath, found);
+        *prepared = Engine(*report, datasets).prepare();
+        return true;
+    } catch (const AppError &e) {
+        // A template can ask the engine to keep its failures quiet.
+        if (!report->extra.contains({QStringLiteral("EngineOptions.SilentMode"), QStringLiteral("True")}))
+            ErrorBox::show(e.message(), parent);
+        return false;
+    }
+}
+
+} // namespace
+
+bool print(const QString &templatePath, const QList<ReportDataset *> &datasets, QWidget *parent,
+           ReportWindows *windows)
+{
+    Template report;
+    PreparedReport prepared;
+    bool found = false;
+    if (!loadAndPrepare(templatePath, datasets, parent, &report, &prepared, &found))
+        return false;
+    windowsOr(windows).preview(std::move(prepared), parent);
+    return true;
+}
+
+bool design(const QString &templatePath, const QList<ReportDataset *> &datasets, QWidget *parent,
+            ReportWindows *windows)
+{
+    Template report;
+    PreparedReport prepared;
+    bool found = false;
+    if (!loadAndPrepare(templatePath, datasets, parent, &report, &prepared, &found))
+        return false;
+    // Without a file the designer saves under a name the user gives.
+    windowsOr(windows).design(std::move(report), found ? templatePath : QString(), datasets, parent);
+    return true;
+}
+
+bool printBalanceSheet(const std::function<void()> &build, const QString &templatePath,
+                       const QList<ReportDataset *> &datasets, QWidget *parent, ReportWindows *windows)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        build();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    return print(templatePath, datasets, parent, windows);
+}
+
+} // namespace ReportCommands
+} // namespace Report
