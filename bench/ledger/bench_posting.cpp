@@ -173,8 +173,8 @@ private:
 
 } // namespace
 
-BENCHMARK(postingRun)->ArgsProduct({{1000, 2000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(bareStatements)->ArgsProduct({{1000, 2000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(postingRun)->ArgsProduct({{1000, 2000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(bareStatements)->ArgsProduct({{1000, 2000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -6,7 +6,10 @@
 #include "VoucherWriter.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(QVector<AdjustmentRow>)
 
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void failureAtSecondRow();
     void missingCounterRow_data();
     void missingCounterRow();
+    void counterTakenOnce();
 };
 
 void PostingTest::voucherNumber_data()
@@ -550,6 +554,68 @@ void PostingTest::missingCounterRow()
     QCOMPARE(f.scalar(QStringLiteral("SELECT SUM(EVRNO) FROM EVRAKNO")).toInt(), named == QLatin1String("EVRAKNO") ? 70 : 85);
     QCOMPARE(grid.rows[0].Sec, false);
     QCOMPARE(state.voucherReference, 0);
+}
+
+namespace {
+
+// A second writer on its own connection that takes references the atomic way.
+struct OtherWriter
+{
+    sqlite3 *db = nullptr;
+    QList<int> taken;
+
+    explicit OtherWriter(const QString &file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 20);
+    }
+    ~OtherWriter() { sqlite3_close(db); }
+
+    void take()
+    {
+        sqlite3_stmt *step = nullptr;
+        sqlite3_prepare_v2(db,
+                           "UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 WHERE HARREFMODUL='4' "
+                           "RETURNING HARREFDEGER-1",
+                           -1, &step, nullptr);
+        if (sqlite3_step(step) == SQLITE_ROW)
+            taken.append(sqlite3_column_int(step, 0));
+        sqlite3_finalize(step);
+    }
+};
+
+int takeAtHeader(unsigned, void *context, void *statement, void *)
+{
+    if (qstrncmp(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)), "INSERT INTO MUHFIS", 18) == 0)
+        static_cast<OtherWriter *>(context)->take();
+    return 0;
+}
+
+} // namespace
+
+void PostingTest::counterTakenOnce()
+{
+    // Another writer tries to take a reference while each header is being
+    // written; no reference may ever go to both.
+    LedgerFixture f;
+    OtherWriter other(f.m_dir.filePath(LedgerFixture::kCompany + QStringLiteral(".sqlite")));
+    sqlite3 *own = *static_cast<sqlite3 *const *>(f.host.database().driver()->handle().constData());
+    sqlite3_trace_v2(own, SQLITE_TRACE_STMT, takeAtHeader, &other);
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20)};
+    FakeWorkbench wb;
+    wb.single = false;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+    sqlite3_trace_v2(own, 0, nullptr, nullptr);
+    other.take();
+
+    QList<int> references = other.taken;
+    for (const QSqlRecord &r : f.rows("SELECT MUHFISREFNO FROM MUHFIS"))
+        references.append(r.value(0).toInt());
+    QCOMPARE(references.size(), 2 + other.taken.size());
+    QCOMPARE(QSet<int>(references.cbegin(), references.cend()).size(), references.size());
+    QVERIFY(other.taken.contains(102));
 }
 
 QTEST_GUILESS_MAIN(PostingTest)
