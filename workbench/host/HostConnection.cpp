@@ -23,18 +23,8 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return nullptr;
 }
 
-// T-SQL string functions the host's statements may use.
-void sqlLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
-    const QByteArray out = s.left(qMax(0, sqlite3_value_int(argv[1]))).toUtf8();
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
+// T-SQL's LEN, which the embedded engine lacks. (LEFT cannot be added: the
+// embedded engine reads it as a keyword; SUBSTRING(x, 1, n) serves both.)
 void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -214,7 +204,6 @@ void HostConnection::openEmbedded(const QString &database)
     if (!QFileInfo::exists(file) || !db.open())
         fail(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
     if (sqlite3 *h = sqliteHandle(db)) {
-        sqlite3_create_function(h, "LEFT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLeft, nullptr, nullptr);
         sqlite3_create_function(h, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen, nullptr, nullptr);
     }
     m_attached.clear();

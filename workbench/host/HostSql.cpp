@@ -27,9 +27,11 @@ QString likeLiteral(const QString &text)
 QString stepVoucherReference(HostConnection::Engine engine)
 {
     // The increment hands back the value it replaced, so no second writer can take it too.
+    // OUTPUT goes into a table variable: a plain OUTPUT is refused on a table with triggers.
     if (engine == HostConnection::Engine::SqlServer)
-        return QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 OUTPUT deleted.HARREFDEGER "
-                              "WHERE HARREFMODUL='4'");
+        return QStringLiteral("SET NOCOUNT ON; DECLARE @old TABLE (HARREFDEGER INT); "
+                              "UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 OUTPUT deleted.HARREFDEGER INTO @old "
+                              "WHERE HARREFMODUL='4'; SELECT HARREFDEGER FROM @old");
     return QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 WHERE HARREFMODUL='4' "
                           "RETURNING HARREFDEGER-1 AS HARREFDEGER");
 }
@@ -37,8 +39,9 @@ QString stepVoucherReference(HostConnection::Engine engine)
 QString stepDocumentNumber(HostConnection::Engine engine)
 {
     if (engine == HostConnection::Engine::SqlServer)
-        return QStringLiteral("UPDATE EVRAKNO SET EVRNO=EVRNO+1 OUTPUT deleted.EVRNO, deleted.EVRONTAKI, "
-                              "deleted.EVRHANEBOY WHERE EVRNOMODUL=4 AND EVRSIRANO=1");
+        return QStringLiteral("SET NOCOUNT ON; DECLARE @old TABLE (EVRNO INT, EVRONTAKI VARCHAR(40), EVRHANEBOY INT); "
+                              "UPDATE EVRAKNO SET EVRNO=EVRNO+1 OUTPUT deleted.EVRNO, deleted.EVRONTAKI, deleted.EVRHANEBOY "
+                              "INTO @old WHERE EVRNOMODUL=4 AND EVRSIRANO=1; SELECT EVRNO, EVRONTAKI, EVRHANEBOY FROM @old");
     return QStringLiteral("UPDATE EVRAKNO SET EVRNO=EVRNO+1 WHERE EVRNOMODUL=4 AND EVRSIRANO=1 "
                           "RETURNING EVRNO-1 AS EVRNO, EVRONTAKI, EVRHANEBOY");
 }
