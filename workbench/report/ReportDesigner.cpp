@@ -503,8 +503,9 @@ void ReportDesigner::setSelectedText(const QString &text)
 {
     if (ReportObject *o = selected()) {
         o->text = text;
-        if (!o->dataField.isEmpty())
-            o->dataField.clear(), o->dataSetName.clear(); // the text says what the memo shows now
+        // The text says what the memo shows now.
+        o->dataField.clear();
+        o->dataSetName.clear();
         changed();
     }
 }
