@@ -108,7 +108,11 @@ private:
             y += qRound(page.heightPx() * scale()) + Gap;
             maxW = std::max(maxW, qRound(page.widthPx() * scale()));
         }
-        setFixedSize(maxW + 2 * Gap, std::max(y, 100));
+        if (m_report.pages.isEmpty()) {
+            setFixedSize(0, 0); // nothing to show: the bare preview area
+            return;
+        }
+        setFixedSize(maxW + 2 * Gap, y);
     }
 
     const PreparedReport &m_report;
