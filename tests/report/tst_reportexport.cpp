@@ -29,6 +29,7 @@ private Q_SLOTS:
     void pdfHoldsEveryText();
     void workbookHoldsEveryCell_data();
     void workbookHoldsEveryCell();
+    void longTextsCrossRecordBoundaries_data();
     void longTextsCrossRecordBoundaries();
     void xmlSpreadsheetHoldsEveryCell();
     void sheetKeepsNumbersAndDates();
@@ -147,8 +148,20 @@ void TestReportExport::workbookHoldsEveryCell()
     QCOMPARE(int(got.size()), compared);
 }
 
+void TestReportExport::longTextsCrossRecordBoundaries_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("growth");
+    QTest::newRow("strings continued over records") << 12 << 1500 << 450;
+    QTest::newRow("a file larger than the header's FAT list maps") << 220 << 20000 << 0;
+}
+
 void TestReportExport::longTextsCrossRecordBoundaries()
 {
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(int, growth);
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
         QSKIP("no system python3 to read the workbook with");
     // Texts long enough that the shared strings continue over several records,
@@ -156,10 +169,10 @@ void TestReportExport::longTextsCrossRecordBoundaries()
     PreparedReport report;
     PreparedPage page;
     QStringList texts;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < count; ++i) {
         PreparedObject o;
         o.rect = QRectF(40, 40 + i * 20, 300, 20);
-        o.text = QStringLiteral("Satır %1 ").arg(i) + QString(1500 + i * 450, QChar(0x011F + (i % 3)));
+        o.text = QStringLiteral("Satır %1 ").arg(i) + QString(length + i * growth, QChar(0x011F + (i % 3)));
         texts.append(o.text);
         page.objects.append(o);
     }
