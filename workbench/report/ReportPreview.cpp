@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace Report {
 
@@ -197,7 +198,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    addNav(QStyle::SP_MediaSkipBackward, "FirstB", "İlk sayfa", [this] { goToPage(0); });
+    addNav(QStyle::SP_MediaSkipBackward, "FirstB", "İlk sayfa", [this] { goToPage(0); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     addNav(QStyle::SP_MediaSeekBackward, "PriorB", "Önceki sayfa", [this] { goToPage(m_page - 1); })
         ->setShortcut(QKeySequence(Qt::Key_PageUp));
     m_pageBox = new QSpinBox(bar);
@@ -214,7 +216,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     bar->addWidget(m_pageCount);
     addNav(QStyle::SP_MediaSeekForward, "NextB", "Sonraki sayfa", [this] { goToPage(m_page + 1); })
         ->setShortcut(QKeySequence(Qt::Key_PageDown));
-    addNav(QStyle::SP_MediaSkipForward, "LastB", "Son sayfa", [this] { goToPage(int(m_report.pages.size()) - 1); });
+    addNav(QStyle::SP_MediaSkipForward, "LastB", "Son sayfa", [this] { goToPage(int(m_report.pages.size()) - 1); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     bar->addSeparator();
     QAction *close = bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Kapat"));
     close->setObjectName(QStringLiteral("CancelB"));
@@ -227,6 +230,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     m_view = new PageView(m_report, m_scroll);
     m_scroll->setWidget(m_view);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::scrolled);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *status = new QStatusBar(this);
     m_status = new QLabel(status);
@@ -241,6 +245,19 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
 
     setZoom(1.0);
     updatePageLabel();
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl and the wheel zoom, as in other viewers.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            zoomBy(wheel->angleDelta().y() > 0 ? 1.25 : 1 / 1.25);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 double ReportPreview::zoom() const

@@ -36,6 +36,9 @@ public:
     // Writes the report to a file; throws AppError on failure.
     void exportTo(Format format, const QString &path) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void print();
     void exportAs(Format format);
