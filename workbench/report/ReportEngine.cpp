@@ -272,7 +272,6 @@ QStringList Run::compile()
             if (b.band->isData())
                 lastData = &b;
             for (const AggregatePtr &agg : b.aggregates) {
-                agg->inPageFooter = b.band->type == BandType::PageFooter;
                 if (agg->bandName.isEmpty()) {
                     const CompiledBand *target = b.band->type == BandType::Footer ? lastData : firstData;
                     if (target)
