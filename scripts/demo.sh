@@ -24,8 +24,6 @@ if [ ! -f "$ini" ] || ! grep -q "^Sunucu=sqlite:$demo/host" "$ini"; then
   printf '[KAYNAK]\r\nSunucu=sqlite:%s\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\r\nMASTER=QAVRO_MASTERV8\r\n' \
     "$demo/host" > "$ini"
 fi
-# The updater lies beside the program it replaces.
-[ -x "$root/$build/bin/QUPLIN" ] || true
 cd "$demo"
 if [ -n "${DISPLAY:-}" ]; then
   exec "$exe"

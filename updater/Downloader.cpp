@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr qint64 kReadBuffer = 256 * 1024;
+
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -44,6 +46,8 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     request.setSslConfiguration(tls);
 
     QNetworkReply *reply = m_manager.get(request);
+    // The body goes to the file as it comes; at most this much waits in memory.
+    reply->setReadBufferSize(kReadBuffer);
     m_reply = reply;
     auto cleanup = qScopeGuard([reply] { reply->deleteLater(); });
 
@@ -103,8 +107,8 @@ void Downloader::get(const QUrl &url, QIODevice *out)
 
     if (begun)
         Q_EMIT workEnd();
-    if (isConnected)
-        Q_EMIT disconnected();
+    // Also after a connection that never came up, so the window can try again.
+    Q_EMIT disconnected();
 
     if (!writeError.isNull())
         throw AppError(writeError);

@@ -3,10 +3,10 @@
 #include "AppError.h"
 #include "IniFile.h"
 #include "Installer.h"
-#include "Notice.h"
-#include "Unit2.h"
-
 #include "AnsiCodec.h"
+#include "Notice.h"
+#include "Platform.h"
+#include "Unit2.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,10 +16,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
-#include <QScreen>
-#include <QStatusBar>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -306,7 +306,7 @@ void TGuncelle1::download()
     bool installed = false;
     auto discard = qScopeGuard([&] {
         if (!installed)
-            QFile::remove(incoming.fileName());
+            incoming.remove();
     });
 
     Label1->setText(m_settings.exeFile + QStringLiteral(" Yükleniyor..."));

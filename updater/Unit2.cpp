@@ -11,6 +11,9 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Gelen Mesaj"));
     resize(381, 372);
+    QFont f(QStringLiteral("MS Sans Serif"), 8);
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    setFont(f);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "Notice.h"
+#include "Platform.h"
 #include "Unit1.h"
 #include "Unit2.h"
 

@@ -250,6 +250,12 @@ private Q_SLOTS:
         }
         QCOMPARE(resets.count(), 1);
         QCOMPARE(changes.count(), 0);
+        m_store->first();
+        {
+            ControlsDisabled readOnly(*m_store); // a writer that only reads resets no view
+            m_store->first();
+        }
+        QCOMPARE(resets.count(), 1);
         QCOMPARE(inserts.count(), 0);
         m_store->appendRecord({QStringLiteral("C")});
         QCOMPARE(inserts.count(), 1);

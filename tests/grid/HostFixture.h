@@ -93,7 +93,7 @@ public:
     }
 
     HostConnection &connection() override { return m_connection; }
-    QString masterDatabase() const override { return QStringLiteral("MASTER"); }
+    QString masterDatabase() const override { return master; }
     QString defaultAdjustmentAccount() const override { return adjustmentAccount; }
     QStringList simpleAverageCodes() const override { return groups; }
     bool baseIndexFromVoucherMonth() const override { return yearIndex; }
@@ -121,6 +121,7 @@ public:
     void showAccountCard(const QString &code, const QString &name) override { cards.append(code + QLatin1Char('|') + name); }
     void setGridEnabled(bool enabled) override { gridEnabled = enabled; }
 
+    QString master = QStringLiteral("MASTER");
     QString adjustmentAccount = QStringLiteral("698");
     QStringList groups;
     bool yearIndex = false;

@@ -1,5 +1,6 @@
 #include "AdjustmentRows.h"
 #include "AppError.h"
+#include "CellEditors.h"
 #include "Formats.h"
 #include "GridFile.h"
 
@@ -112,6 +113,14 @@ private Q_SLOTS:
             << QByteArray("HESKOD\tTARIH\r\n150\t1.02.2024\r\n151\t02/28/2024\r\n152\t3.02.2024\r\n") << "HESKOD"
             << QVariantList{QStringLiteral("150")}
             << "g.vexu, line 3: '02/28/2024' is not a valid date for field 'TARIH'";
+        QTest::newRow("one-digit day and month")
+            << QByteArray("TARIH\r\n5.1.2024\r\n") << "TARIH" << QVariantList{QDate(2024, 1, 5)} << QString();
+        QTest::newRow("day that does not exist")
+            << QByteArray("TARIH\r\n31.02.2024\r\n") << "TARIH" << QVariantList{}
+            << "g.vexu, line 2: '31.02.2024' is not a valid date for field 'TARIH'";
+        QTest::newRow("two-digit year")
+            << QByteArray("TARIH\r\n1.02.24\r\n") << "TARIH" << QVariantList{}
+            << "g.vexu, line 2: '1.02.24' is not a valid date for field 'TARIH'";
         QTest::newRow("amount with thousands separator")
             << QByteArray("TUTAR\r\n1.234,50\r\n") << "TUTAR" << QVariantList{}
             << "g.vexu, line 2: '1.234,50' is not a valid floating point value for field 'TUTAR'";
@@ -146,6 +155,48 @@ private Q_SLOTS:
         if (m_store->recordCount() > 0 && m_store->fieldIndex(QStringLiteral("EVRAKTAR")) >= 0
             && !file.toLower().contains("evraktar"))
             QVERIFY(m_store->value(EVRAKTAR).isNull());
+    }
+
+    void roundTripUnderUsConventions()
+    {
+        Formats::setLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_store->appendRecord({QStringLiteral("150"), QVariant(), QDate(2024, 12, 5), 12.5, 0.95});
+        const QByteArray bytes = GridFile::content(*m_store);
+        QVERIFY(bytes.contains("150\t\t12/5/2024\t12.50\t.95000\t"));
+        GridFile::readContent(*m_store, bytes, QStringLiteral("g.vexu"));
+        QCOMPARE(m_store->value(TARIH).toDate(), QDate(2024, 12, 5));
+        QCOMPARE(m_store->value(TUTAR).toDouble(), 12.5);
+        QCOMPARE(m_store->value(KATSAYI).toDouble(), 0.95);
+        Formats::setLocaleForTesting(QLocale::c());
+    }
+
+    // The coefficient's calculator editor (kept here with the other text conversions).
+    void calculator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << "1,5" << true << 1.5;
+        QTest::newRow("division") << "1200,5 / 1000,25" << true << 1200.5 / 1000.25;
+        QTest::newRow("precedence and parentheses") << "(2+3)*4-1" << true << 19.0;
+        QTest::newRow("unary minus") << "-2*-3" << true << 6.0;
+        QTest::newRow("grouped thousands") << "1.250,5*2" << true << 2501.0;
+        QTest::newRow("dot as decimal point") << "1250.5" << false << 0.0;
+        QTest::newRow("division by zero") << "1/0" << false << 0.0;
+        QTest::newRow("dangling operator") << "2+" << false << 0.0;
+        QTest::newRow("unclosed parenthesis") << "(2+3" << false << 0.0;
+        QTest::newRow("letters") << "12a" << false << 0.0;
+    }
+
+    void calculator()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double result = 0;
+        QCOMPARE(evaluateExpression(text, &result), ok);
+        if (ok)
+            QCOMPARE(result, value);
     }
 
     void fileWithoutLinesChangesNothing()

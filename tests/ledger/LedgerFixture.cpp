@@ -177,6 +177,14 @@ LedgerFixture::LedgerFixture(const QString &connectionName) : host(connectionNam
     snapshot();
 }
 
+LedgerFixture::LedgerFixture(const QString &connectionName, const std::function<QString(const QString &)> &populate)
+    : host(connectionName)
+{
+    const QString company = populate(m_dir.path());
+    host.open({QStringLiteral("sqlite:") + m_dir.path(), QString(), QString(), company});
+    snapshot();
+}
+
 void LedgerFixture::exec(const QString &sql)
 {
     host.executeBatch(sql);

@@ -20,6 +20,8 @@ public:
     static const QString kCompany;
 
     explicit LedgerFixture(const QString &connectionName = QStringLiteral("ledger-test"));
+    // A host that populate writes into the folder; opens the company database it names.
+    LedgerFixture(const QString &connectionName, const std::function<QString(const QString &folder)> &populate);
 
     void exec(const QString &sql);
     QVariant scalar(const QString &sql);

@@ -99,6 +99,19 @@ bool makeSigningKeys(const QString &folder, const QString &publisher)
     return runTool(QStringLiteral("bash"), {scriptPath(QStringLiteral("make-signing-keys.sh")), folder, publisher});
 }
 
+bool makeTestPublishers(const QString &folder)
+{
+    const QDir d(folder);
+    if (!makeSigningKeys(d.filePath(QStringLiteral("trusted")), QStringLiteral("Test Publisher")) || !d.mkpath(QStringLiteral("other")))
+        return false;
+    for (const QString &f : {QStringLiteral("root.pem"), QStringLiteral("root.key")}) {
+        if (!QFile::copy(d.filePath(QStringLiteral("trusted/") + f), d.filePath(QStringLiteral("other/") + f)))
+            return false;
+    }
+    return makeSigningKeys(d.filePath(QStringLiteral("other")), QStringLiteral("Other Publisher"))
+           && makeSigningKeys(d.filePath(QStringLiteral("stranger")), QStringLiteral("Test Publisher"));
+}
+
 bool signFile(const QString &folder, const QString &file)
 {
     const QDir d(folder);

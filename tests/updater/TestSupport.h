@@ -56,6 +56,10 @@ QString scriptPath(const QString &name);
 // Makes a root and a code-signing certificate for publisher in folder
 // (reusing folder's root when it has one already).
 bool makeSigningKeys(const QString &folder, const QString &publisher);
+// Below folder: "trusted" (root and signer "Test Publisher"), "other" (signer
+// "Other Publisher" under the same root) and "stranger" (signer "Test
+// Publisher" under a root of its own, trusted by nobody).
+bool makeTestPublishers(const QString &folder);
 // Signs file in place with folder's signer.
 bool signFile(const QString &folder, const QString &file);
 

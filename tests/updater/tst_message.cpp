@@ -1,0 +1,206 @@
+#include "AppError.h"
+#include "Notice.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Drives the message window while it is open (modal) and closes it.
+class MessageWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void shownAndSaved_data();
+    void shownAndSaved();
+    void typedTextIsSaved();
+    void eachPressFetchesAnew();
+    void failedFetch_data();
+    void failedFetch();
+
+private:
+    // Opens the window through "Gelen Mesaj"; act runs while it is open.
+    void press(const std::function<void(TForm2 *)> &act = {});
+    void makeWindow(const QUrl &link2);
+    QString changeLog() const { return m_dir->filePath(QStringLiteral("ChangeLog.txt")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TGuncelle1> m_window;
+    TForm2 *m_form = nullptr;
+    QString m_shown;
+    QPoint m_shownAt;
+    QString m_startDir;
+    QStringList m_errors;
+};
+
+void MessageWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_startDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_errors.clear();
+    ErrorBox::setSink([this](const QString &m) { m_errors.append(m); });
+}
+
+void MessageWindowTest::cleanup()
+{
+    QCOMPARE(m_errors, QStringList());
+    m_window.reset();
+    QDir::setCurrent(m_startDir);
+    m_dir.reset();
+}
+
+void MessageWindowTest::makeWindow(const QUrl &link2)
+{
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("QUPLIN.INI")),
+                      "[Guncelle]\r\nLink2=" + link2.toEncoded() + "\r\n"));
+    UpdaterEnvironment env = UpdaterEnvironment::forExecutable(m_dir->filePath(QStringLiteral("QUPLIN")));
+    m_window = std::make_unique<TGuncelle1>(env);
+    m_form = new TForm2(m_window.get());
+    m_window->setMessageWindow(m_form);
+    m_window->findChild<QTimer *>(QStringLiteral("Timer2"))->stop(); // no update behind these tests
+    m_window->show();
+}
+
+void MessageWindowTest::press(const std::function<void(TForm2 *)> &act)
+{
+    // The page is fetched before the window opens; act once it is up.
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!m_form->isVisible())
+            return;
+        poll.stop();
+        opened = true;
+        m_shown = m_form->text();
+        m_shownAt = m_form->pos();
+        if (act)
+            act(m_form);
+        m_form->close();
+    });
+    poll.start();
+    QTest::mouseClick(m_window->findChild<QWidget *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+    QVERIFY(opened);
+}
+
+void MessageWindowTest::shownAndSaved_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("page in code page 1254")
+        << 200 << QByteArray("G\xfcncelleme: \xdd\xfe\xf0\r\nYeni s\xfcr\xfcm") << "Güncelleme: İşğ\nYeni sürüm"
+        << QByteArray("G\xfcncelleme: \xdd\xfe\xf0\r\nYeni s\xfcr\xfcm");
+    QTest::newRow("page in UTF-8 read as code page 1254")
+        << 200 << QByteArray("d\xc3\xbc\xc4\x9fme") << "dÃ¼ÄŸme" << QByteArray("d\xc3\xbc\xc4\x9fme");
+    QTest::newRow("error page shown like any other")
+        << 500 << QByteArray("<html><b>Sunucu hatas\xfd</b></html>") << "<html><b>Sunucu hatası</b></html>"
+        << QByteArray("<html><b>Sunucu hatas\xfd</b></html>");
+    QTest::newRow("any line end becomes CR LF, none added")
+        << 200 << QByteArray("a\nb\rc\r\nd\n") << "a\nb\nc\nd\n" << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+}
+
+void MessageWindowTest::shownAndSaved()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, saved);
+
+    LoopbackServer server;
+    Answer a;
+    a.status = status;
+    a.reason = status == 200 ? "OK" : "Internal Server Error";
+    a.body = body;
+    a.headers.append({QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")});
+    server.answer(QStringLiteral("/ver/ZuMesaj.html"), a);
+    makeWindow(server.url(QStringLiteral("/ver/ZuMesaj.html")));
+
+    press();
+    QCOMPARE(m_shown, shown);
+    QCOMPARE(readFile(changeLog()), saved);
+    QCOMPARE(m_window->panelText(0), QStringLiteral("-"));
+    const QRect frame = m_window->frameGeometry();
+    QCOMPARE(m_shownAt, QPoint(frame.left() + frame.width(), frame.top()));
+}
+
+void MessageWindowTest::typedTextIsSaved()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = "Merhaba";
+    server.answer(QStringLiteral("/m"), a);
+    makeWindow(server.url(QStringLiteral("/m")));
+    press([](TForm2 *form) {
+        auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral(" d"));
+        QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("ü"), Qt::NoModifier);
+        QTest::keyClicks(memo, QStringLiteral("nya"));
+    });
+    QCOMPARE(readFile(changeLog()), QByteArray("Merhaba d\xfcnya"));
+}
+
+void MessageWindowTest::eachPressFetchesAnew()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = "first";
+    server.answer(QStringLiteral("/m"), a);
+    makeWindow(server.url(QStringLiteral("/m")));
+    press([](TForm2 *form) { form->setText(QStringLiteral("edited")); });
+    a.body = "second";
+    server.answer(QStringLiteral("/m"), a);
+    press();
+    QCOMPARE(m_shown, QStringLiteral("second"));
+    QCOMPARE(server.requests().size(), 2);
+}
+
+void MessageWindowTest::failedFetch_data()
+{
+    QTest::addColumn<QByteArray>("earlierLog");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("logAfter");
+    QTest::newRow("earlier change log kept") << QByteArray("old log") << "" << QByteArray("old log");
+    QTest::newRow("what the user typed is saved") << QByteArray("old log") << "not" << QByteArray("not");
+    QTest::newRow("no earlier change log") << QByteArray() << "" << QByteArray();
+}
+
+void MessageWindowTest::failedFetch()
+{
+    QFETCH(QByteArray, earlierLog);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, logAfter);
+
+    QUrl closed;
+    {
+        LoopbackServer gone; // its port is free again once it is destroyed
+        closed = gone.url(QStringLiteral("/m"));
+    }
+    if (!earlierLog.isEmpty())
+        QVERIFY(writeFile(changeLog(), earlierLog));
+    makeWindow(closed);
+    press([&](TForm2 *form) { form->setText(typed); });
+    QCOMPARE(m_shown, QString());
+    QVERIFY(!m_window->panelText(0).isEmpty());
+    QVERIFY(m_window->panelText(0) != QStringLiteral("-"));
+    QCOMPARE(readFile(changeLog()), logAfter);
+}
+
+QTEST_MAIN(MessageWindowTest)
+#include "tst_message.moc"

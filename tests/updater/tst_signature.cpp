@@ -25,15 +25,7 @@ private:
 void TestSignature::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("trusted")), QStringLiteral("Test Publisher")));
-    // Another publisher under the same, trusted root.
-    QDir().mkpath(keys(QStringLiteral("other")));
-    for (const char *f : {"root.pem", "root.key"})
-        QVERIFY(QFile::copy(keys(QStringLiteral("trusted/%1").arg(QLatin1String(f))),
-                            keys(QStringLiteral("other/%1").arg(QLatin1String(f)))));
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("other")), QStringLiteral("Other Publisher")));
-    // The right name under a root nobody trusts.
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("stranger")), QStringLiteral("Test Publisher")));
+    QVERIFY(makeTestPublishers(m_dir.path()));
 
     for (int i = 0; i < 70000; ++i)
         m_content.append(char((i * 7919) >> 3));

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void update();
     void failedUpdateKeepsTheOldProgram_data();
     void failedUpdateKeepsTheOldProgram();
+    void unwritableFolderFetchesNothing();
     void tls_data();
     void tls();
     void unknownLengthLeavesTheGaugeMaximum();
@@ -51,7 +52,7 @@ private Q_SLOTS:
     void cancelDuringFetch();
 
 private:
-    std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {});
+    std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {}, bool countdown = false);
     QString app(const QString &name = QString()) const { return QDir(m_workDir->filePath(QStringLiteral("app"))).filePath(name); }
     QString cwd(const QString &name) const { return QDir(m_workDir->filePath(QStringLiteral("cwd"))).filePath(name); }
     QString keys(const QString &name) const { return QDir(m_keys.path()).filePath(name); }
@@ -72,13 +73,7 @@ private:
 void TestUpdater::initTestCase()
 {
     QVERIFY(m_keys.isValid());
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("trusted")), QStringLiteral("Test Publisher")));
-    QDir().mkpath(keys(QStringLiteral("other")));
-    for (const char *f : {"root.pem", "root.key"})
-        QVERIFY(QFile::copy(keys(QStringLiteral("trusted/%1").arg(QLatin1String(f))),
-                            keys(QStringLiteral("other/%1").arg(QLatin1String(f)))));
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("other")), QStringLiteral("Other Publisher")));
-    QVERIFY(makeSigningKeys(keys(QStringLiteral("stranger")), QStringLiteral("Test Publisher")));
+    QVERIFY(makeTestPublishers(m_keys.path()));
     if (QSslSocket::supportsSsl()) {
         m_tls = makeTlsIdentity(keys(QStringLiteral("tls")), QStringLiteral("IP:127.0.0.1"));
         m_tlsOtherHost = makeTlsIdentity(keys(QStringLiteral("tls-other")), QStringLiteral("DNS:other.example"));
@@ -117,7 +112,7 @@ QByteArray TestUpdater::program(const QString &signer) const
     return readFile(file);
 }
 
-std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<QSslCertificate> &roots)
+std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<QSslCertificate> &roots, bool countdown)
 {
     IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), QStringLiteral("KORVEN"));
     IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), link1.toString());
@@ -125,6 +120,9 @@ std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<Q
     env.verifier = SignatureVerifier(readFile(keys(QStringLiteral("trusted/root.pem"))), QStringLiteral("Test Publisher"));
     env.roots = roots;
     auto w = std::make_unique<TGuncelle1>(env);
+    // Only the countdown's own tests let it run; elsewhere it would start an update behind the test.
+    if (!countdown)
+        w->findChild<QTimer *>(QStringLiteral("Timer2"))->stop();
     w->show();
     return w;
 }
@@ -184,7 +182,7 @@ void TestUpdater::windowIsCentredWhateverWasStored()
 void TestUpdater::countdownStartsTheUpdateAtTheSeventhTick()
 {
     LoopbackServer server;
-    auto w = window(server.url(QStringLiteral("/missing")));
+    auto w = window(server.url(QStringLiteral("/missing")), {}, true);
     auto *timer = w->findChild<QTimer *>(QStringLiteral("Timer2"));
     auto *start = w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
     QVERIFY(timer->isActive());
@@ -207,7 +205,7 @@ void TestUpdater::countdownStartsTheUpdateAtTheSeventhTick()
 void TestUpdater::startButtonStopsTheCountdown()
 {
     LoopbackServer server;
-    auto w = window(server.url(QStringLiteral("/missing")));
+    auto w = window(server.url(QStringLiteral("/missing")), {}, true);
     w->Timer2Timer();
     w->Timer2Timer();
     QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
@@ -345,6 +343,24 @@ void TestUpdater::failedUpdateKeepsTheOldProgram()
     QVERIFY(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->isEnabled());
 }
 
+void TestUpdater::unwritableFolderFetchesNothing()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), server.url(QStringLiteral("/KORVEN")).toString());
+    // A missing folder stands for one the user may not write to (file modes do not stop root).
+    UpdaterEnvironment env = UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN")));
+    env.programFolder = m_workDir->filePath(QStringLiteral("gone"));
+    TGuncelle1 w(env);
+    w.Baslat();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("Cannot create file")), qPrintable(m_errors.first()));
+    QVERIFY(server.requests().isEmpty());
+    QVERIFY(!w.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+}
+
 void TestUpdater::tls_data()
 {
     QTest::addColumn<bool>("otherHost");
@@ -377,10 +393,14 @@ void TestUpdater::tls()
     QCOMPARE(m_errors.isEmpty(), updated);
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), updated ? a.body : m_old);
     QCOMPARE(leftovers(), QStringList());
-    if (updated)
+    if (updated) {
         QTRY_VERIFY(QFile::exists(m_marker));
-    else
+    } else {
         QVERIFY(!QFile::exists(m_marker));
+        // The user may try again.
+        QVERIFY(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->isEnabled());
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->text(), QStringLiteral("Başlat"));
+    }
 }
 
 void TestUpdater::unknownLengthLeavesTheGaugeMaximum()
@@ -421,7 +441,7 @@ void TestUpdater::endButtonAfterFailedFetchEndsWithoutSettings()
 void TestUpdater::cancelDuringCountdown()
 {
     LoopbackServer server;
-    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    auto w = window(server.url(QStringLiteral("/KORVEN")), {}, true);
     QVERIFY(QFile::remove(app(QStringLiteral("QUPLIN.INI"))));
     w->Timer2Timer();
     QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);

@@ -13,8 +13,8 @@ TMenuler1 *Menuler1 = nullptr;
 TEnfDegerForm1 *EnfDegerForm1 = nullptr;
 TStokList1 *StokList1 = nullptr;
 TSirketForm *SirketForm = nullptr;
-QWidget *MUHHESList = nullptr;
-QWidget *HesapKartForm = nullptr;
+TMUHHESList *MUHHESList = nullptr;
+THesapKartForm *HesapKartForm = nullptr;
 TXLSForm1 *XLSForm1 = nullptr;
 
 namespace Program {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LedgerTypes.h"
+
 #include <QDate>
 #include <QString>
 
@@ -11,6 +13,8 @@ class TEnfDegerForm1;
 class TStokList1;
 class TSirketForm;
 class TXLSForm1;
+class TMUHHESList;
+class THesapKartForm;
 class QWidget;
 
 // The program's windows: one instance each, created at start in this order
@@ -20,8 +24,8 @@ extern TMenuler1 *Menuler1;
 extern TEnfDegerForm1 *EnfDegerForm1;
 extern TStokList1 *StokList1;
 extern TSirketForm *SirketForm;
-extern QWidget *MUHHESList;
-extern QWidget *HesapKartForm;
+extern TMUHHESList *MUHHESList;
+extern THesapKartForm *HesapKartForm;
 extern TXLSForm1 *XLSForm1;
 
 namespace Program {
@@ -51,13 +55,12 @@ bool isSafeNamePart(const QString &text);
 // Values of the workbench that live for the whole run.
 struct UnitState
 {
-    int voucherRef = 0;
-    QString voucherNo;
+    // Current voucher reference and number, count of posted rows, carry point.
+    LedgerState ledger;
     QString gridFileName;
     QDate rememberedDocDate = QDate::currentDate();
     QString rememberedHesKod;
     QString rememberedEdHesKod;
-    int postedCount = 0;
 };
 UnitState &unitState();
 

@@ -6,6 +6,16 @@
 #include "Globals.h"
 #include "IniFile.h"
 #include "KeyboardState.h"
+#include "AdjustmentGridWidget.h"
+#include "AdjustmentRows.h"
+#include "BalanceSheet.h"
+#include "ClosingRun.h"
+#include "ExcelExport.h"
+#include "GridHandlers.h"
+#include "LedgerRowStores.h"
+#include "PostingRun.h"
+#include "ReportCommands.h"
+#include "WorkbenchAdapters.h"
 #include "Login.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
@@ -123,12 +133,50 @@ TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
     layout->addLayout(pages, 1);
     layout->addWidget(dxStatusBar1);
 
+    // The adjustment grid on "İŞLEM ALANI".
+    dxMemData1 = new RowStore(QStringLiteral("dxMemData1"), this);
+    AdjustmentRows::define(*dxMemData1);
+    dxMemData1->open();
+    m_gridEnvironment = std::make_unique<MenulerGridEnvironment>(*this);
+    gridHandlers = new GridHandlers(*dxMemData1, *m_gridEnvironment);
+    gridHandlers->install();
+    cxGrid1 = new AdjustmentGridWidget(*dxMemData1, *gridHandlers, tabIslem);
+    tabIslem->layout()->addWidget(cxGrid1);
+    m_ledgerWorkbench = std::make_unique<MenulerLedgerWorkbench>(*this);
+    m_ledgerGrid = std::make_unique<RowStoreGrid>(*dxMemData1, [this](bool locked) { cxGrid1->setEnabled(!locked); });
+
+    dxABILANCO1 = new RowStore(QStringLiteral("dxABILANCO1"), this);
+    dxPBILANCO = new RowStore(QStringLiteral("dxPBILANCO"), this);
+    RowStoreBalanceSheet::define(*dxABILANCO1, BalanceSide::Assets);
+    RowStoreBalanceSheet::define(*dxPBILANCO, BalanceSide::Liabilities);
+    m_balanceSheet = std::make_unique<RowStoreBalanceSheet>(*dxABILANCO1, *dxPBILANCO);
+
     dxMemData2 = new RowStore(QStringLiteral("dxMemData2"), this);
     dxMemData2->setFields({{QStringLiteral("SIRKOD"), FieldType::Text, 50},
                            {QStringLiteral("SIRUNVAN"), FieldType::Text, 200},
                            {QStringLiteral("SIRDONEM"), FieldType::Text, 10}});
 
+    m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxMemData1, QStringLiteral("frxDBDataset1")));
+    m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxMemData2, QStringLiteral("frxDBUNVAN")));
+    m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxABILANCO1, QStringLiteral("frxABILANCO")));
+    m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxPBILANCO, QStringLiteral("frPBILANCO")));
+
     readSettings();
+}
+
+TMenuler1::~TMenuler1()
+{
+    // The hooks point at the handlers; nothing may run them while the window goes.
+    dxMemData1->setHooksEnabled(false);
+    delete gridHandlers;
+}
+
+QList<ReportDataset *> TMenuler1::reportDatasets() const
+{
+    QList<ReportDataset *> list;
+    for (const auto &d : m_reportDatasets)
+        list.append(d.get());
+    return list;
 }
 
 QWidget *TMenuler1::buildSettingsTab()
@@ -358,12 +406,17 @@ void TMenuler1::indexListing()
 
 void TMenuler1::storeCurrentRow()
 {
-    // The adjustment grid stores its current row here once it is wired in.
+    m_ledgerGrid->storeCurrent();
 }
 
 void TMenuler1::openGridFile()
 {
-    // The adjustment grid reads the company's grid file here once it is wired in.
+    if (QFile::exists(unitState().gridFileName)) {
+        gridHandlers->readGridFile(unitState().gridFileName);
+        return;
+    }
+    dxMemData1->append();
+    dxMemData1->post();
 }
 
 void TMenuler1::FormShow()
@@ -430,15 +483,53 @@ void TMenuler1::AboutMenu1Click()
     Program::inform(Program::kTitle, this);
 }
 
-void TMenuler1::Yenile() {}
-void TMenuler1::dxBarLargeButton3Click() {}
-void TMenuler1::dxBarLargeButton10Click() {}
-void TMenuler1::dxBarLargeButton9Click() {}
-void TMenuler1::dxBarLargeButton7Click() {}
-void TMenuler1::dxBarLargeButton8Click() {}
-void TMenuler1::BilanoDizayn1Click() {}
-void TMenuler1::Dizayn1Click() {}
-void TMenuler1::Button1Click() {}
+void TMenuler1::Yenile()
+{
+    gridHandlers->Yenile();
+}
+
+void TMenuler1::dxBarLargeButton3Click()
+{
+    PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
+}
+
+void TMenuler1::Button1Click()
+{
+    PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).clearPosted();
+}
+
+void TMenuler1::dxBarLargeButton10Click()
+{
+    ClosingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
+}
+
+void TMenuler1::dxBarLargeButton9Click()
+{
+    Report::ReportCommands::printBalanceSheet(
+        [this] { BalanceSheetBuilder(Login1->ADOConnection1, *m_ledgerWorkbench, *m_balanceSheet).CarDonem(); },
+        QStringLiteral("BILANCO.fr3"), reportDatasets(), this);
+}
+
+void TMenuler1::dxBarLargeButton7Click()
+{
+    Report::ReportCommands::print(QStringLiteral("FISFORM.fr3"), reportDatasets(), this);
+}
+
+void TMenuler1::Dizayn1Click()
+{
+    Report::ReportCommands::design(QStringLiteral("FISFORM.fr3"), reportDatasets(), this);
+}
+
+void TMenuler1::BilanoDizayn1Click()
+{
+    Report::ReportCommands::design(QStringLiteral("BILANCO.fr3"), reportDatasets(), this);
+}
+
+void TMenuler1::dxBarLargeButton8Click()
+{
+    ExcelExport::SystemDesktop desktop;
+    ExcelExport::exportGrid(*cxGrid1->view(), desktop, this);
+}
 
 void TMenuler1::showEvent(QShowEvent *event)
 {

@@ -16,7 +16,18 @@
 #include <QToolBar>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
 class KeyboardStatePanel;
+class AdjustmentGridWidget;
+class GridHandlers;
+class MenulerGridEnvironment;
+class MenulerLedgerWorkbench;
+class RowStoreGrid;
+class RowStoreBalanceSheet;
+class RowStoreReportDataset;
+class ReportDataset;
 
 // The workbench: the window in which the accountant works on the company and
 // period chosen at login.
@@ -25,6 +36,7 @@ class TMenuler1 : public QDialog
     Q_OBJECT
 public:
     explicit TMenuler1(QWidget *parent = nullptr);
+    ~TMenuler1() override;
 
     QMenuBar *MainMenu1;
     QToolBar *dxBarManager1Bar1;
@@ -51,6 +63,15 @@ public:
     // The company row for reports: SIRKOD, SIRUNVAN, SIRDONEM; one per login,
     // the latest current.
     RowStore *dxMemData2;
+    // The adjustment rows, their grid and the handlers on them.
+    RowStore *dxMemData1;
+    AdjustmentGridWidget *cxGrid1;
+    GridHandlers *gridHandlers;
+    // The balance sheet's assets and liabilities.
+    RowStore *dxABILANCO1;
+    RowStore *dxPBILANCO;
+    // The four datasets the report templates read.
+    QList<ReportDataset *> reportDatasets() const;
     void addCompanyRow(const QString &code, const QString &title, const QString &period);
 
     // Simple-average codes Edit5..Edit14, in order.
@@ -99,6 +120,11 @@ private:
     void openGridFile();
 
     Ansi::Encoding m_logEncoding = Ansi::Encoding::Ansi;
+    std::unique_ptr<MenulerGridEnvironment> m_gridEnvironment;
+    std::unique_ptr<MenulerLedgerWorkbench> m_ledgerWorkbench;
+    std::unique_ptr<RowStoreGrid> m_ledgerGrid;
+    std::unique_ptr<RowStoreBalanceSheet> m_balanceSheet;
+    std::vector<std::unique_ptr<RowStoreReportDataset>> m_reportDatasets;
     bool m_leaving = false;
     bool m_placed = false;
 };

@@ -6,6 +6,8 @@
 #include "Menuler.h"
 #include "SirketList.h"
 #include "StokList.h"
+#include "HesapKartForm.h"
+#include "MUHHESList.h"
 
 #include <QApplication>
 
@@ -17,6 +19,8 @@ void createWindowSet()
     EnfDegerForm1 = new TEnfDegerForm1(Login1);
     StokList1 = new TStokList1(Login1);
     SirketForm = new TSirketForm(Login1);
+    MUHHESList = new TMUHHESList(Login1->ADOConnection1, Login1);
+    HesapKartForm = new THesapKartForm(Login1->ADOConnection1, Login1);
     XLSForm1 = new TXLSForm1(Login1);
 }
 

@@ -55,7 +55,7 @@ void RowStore::open()
     m_eof = m_bof = true;
     m_modified = false;
     setState(State::Browse);
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordsReset();
 }
 
@@ -69,7 +69,7 @@ void RowStore::close()
     m_eof = m_bof = true;
     m_modified = false;
     setState(State::Inactive);
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordsReset();
 }
 
@@ -82,7 +82,7 @@ void RowStore::empty()
     m_eof = m_bof = true;
     m_modified = false;
     setState(State::Browse);
-    if (!m_disabled) {
+    if (!quiet()) {
         Q_EMIT recordsReset();
         Q_EMIT currentChanged(-1);
     }
@@ -106,7 +106,7 @@ void RowStore::setState(State state)
     if (m_state == state)
         return;
     m_state = state;
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT stateChanged(state);
 }
 
@@ -115,7 +115,7 @@ void RowStore::setCurrent(int index)
     if (m_current == index)
         return;
     m_current = index;
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT currentChanged(index);
 }
 
@@ -225,10 +225,10 @@ void RowStore::insert()
 void RowStore::beginNew(int at)
 {
     const int returnTo = m_current;
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordAboutToBeInserted(at);
     m_records.insert(at, blankRecord());
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordInserted(at);
     m_buffer = blankRecord();
     m_current = -2; // forces currentChanged below
@@ -238,10 +238,10 @@ void RowStore::beginNew(int at)
     try {
         runHook(m_onNewRecord);
     } catch (...) {
-        if (!m_disabled)
+        if (!quiet())
             Q_EMIT recordAboutToBeRemoved(at);
         m_records.removeAt(at);
-        if (!m_disabled)
+        if (!quiet())
             Q_EMIT recordRemoved(at);
         m_buffer.clear();
         setState(State::Browse);
@@ -250,7 +250,7 @@ void RowStore::beginNew(int at)
         throw;
     }
     m_modified = false;
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordChanged(at);
 }
 
@@ -264,7 +264,7 @@ void RowStore::post()
     m_buffer.clear();
     m_modified = false;
     setState(State::Browse);
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordChanged(m_current);
     runHook(m_afterPost);
 }
@@ -276,21 +276,22 @@ void RowStore::cancel()
         m_buffer.clear();
         m_modified = false;
         setState(State::Browse);
-        if (!m_disabled)
+        if (!quiet())
             Q_EMIT recordChanged(m_current);
         return;
     }
     if (m_state != State::Insert)
         return;
+    // Browse state first: a view reacting to the removal must find no pending record.
     const int at = m_current;
-    if (!m_disabled)
-        Q_EMIT recordAboutToBeRemoved(at);
-    m_records.removeAt(at);
-    if (!m_disabled)
-        Q_EMIT recordRemoved(at);
     m_buffer.clear();
     m_modified = false;
     setState(State::Browse);
+    if (!quiet())
+        Q_EMIT recordAboutToBeRemoved(at);
+    m_records.removeAt(at);
+    if (!quiet())
+        Q_EMIT recordRemoved(at);
     // Back to the record that was current before the new one came.
     const int count = int(m_records.size());
     m_current = -2;
@@ -309,10 +310,10 @@ void RowStore::remove()
     if (m_records.isEmpty())
         throw AppError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
     const int at = m_current;
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordAboutToBeRemoved(at);
     m_records.removeAt(at);
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordRemoved(at);
     const int count = int(m_records.size());
     m_current = -2;
@@ -362,7 +363,7 @@ void RowStore::setValue(int field, const QVariant &value)
         throw AppError(QStringLiteral("%1: Field index out of range").arg(m_name));
     m_buffer[field] = convert(m_fields.at(field), value);
     m_modified = true;
-    if (!m_disabled)
+    if (!quiet())
         Q_EMIT recordChanged(m_current);
 }
 
@@ -467,6 +468,13 @@ QVariant RowStore::convert(const FieldDef &field, const QVariant &value)
     return value;
 }
 
+bool RowStore::quiet()
+{
+    if (m_disabled > 0)
+        m_changedWhileDisabled = true;
+    return m_disabled > 0;
+}
+
 void RowStore::disableControls()
 {
     ++m_disabled;
@@ -476,7 +484,8 @@ void RowStore::enableControls()
 {
     if (m_disabled == 0)
         return;
-    if (--m_disabled == 0) {
+    if (--m_disabled == 0 && m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
         Q_EMIT recordsReset();
         Q_EMIT stateChanged(m_state);
         Q_EMIT currentChanged(m_current);

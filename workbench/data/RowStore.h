@@ -106,7 +106,7 @@ public:
     static QVariant convert(const FieldDef &field, const QVariant &value);
 
     // Display updates: while disabled the store emits nothing; enabling the
-    // last level emits recordsReset() once.
+    // last level emits recordsReset() once when anything changed meanwhile.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
@@ -133,6 +133,8 @@ Q_SIGNALS:
     void stateChanged(RowStore::State state);
 
 private:
+    // True while display updates are suspended (and notes that something changed).
+    bool quiet();
     void checkOpen() const;
     void checkEditing() const;
     void beginNew(int at);
@@ -151,6 +153,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     int m_disabled = 0;
+    bool m_changedWhileDisabled = false;
     bool m_hooksEnabled = true;
     Hook m_onNewRecord;
     Hook m_beforePost;

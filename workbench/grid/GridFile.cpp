@@ -25,6 +25,81 @@ QString coefficientText(double value)
     return text;
 }
 
+// The short date format split into its three numbers and one separator
+// ("d.MM.yyyy" → day, month, year and '.'); empty when it has another shape.
+struct DateShape
+{
+    QString format;
+    char order[3] = {0, 0, 0}; // 'd', 'M', 'y'
+    QChar separator;
+    bool valid = false;
+};
+
+const DateShape &dateShape()
+{
+    static DateShape shape;
+    const QString format = Formats::shortDateFormat();
+    if (shape.format == format)
+        return shape;
+    shape = DateShape();
+    shape.format = format;
+    int part = 0;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            if (part == 3)
+                return shape;
+            shape.order[part++] = char(c.unicode());
+            while (i < format.size() && format.at(i) == c)
+                ++i;
+        } else {
+            if (!shape.separator.isNull() && shape.separator != c)
+                return shape;
+            shape.separator = c;
+            ++i;
+        }
+    }
+    shape.valid = part == 3 && !shape.separator.isNull();
+    return shape;
+}
+
+// Reads a date of the short date format without the general parser, which is
+// slow enough to dominate reading a large file.
+QDate parseDate(const QString &text)
+{
+    const DateShape &shape = dateShape();
+    if (!shape.valid)
+        return Formats::parseShortDate(text);
+    int numbers[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) {
+            if (++digits[part] > 4)
+                return {};
+            numbers[part] = numbers[part] * 10 + (c.unicode() - '0');
+        } else if (c == shape.separator && digits[part] > 0 && part < 2) {
+            ++part;
+        } else {
+            return {};
+        }
+    }
+    if (part != 2)
+        return {};
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (shape.order[i] == 'd' && digits[i] <= 2)
+            day = numbers[i];
+        else if (shape.order[i] == 'M' && digits[i] <= 2)
+            month = numbers[i];
+        else if (shape.order[i] == 'y' && digits[i] == 4)
+            year = numbers[i];
+        else
+            return {};
+    }
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+}
+
 [[noreturn]] void notValid(const FieldDef &field, const QString &text, const char *what)
 {
     throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text, QLatin1String(what), field.name));
@@ -99,7 +174,7 @@ QVariant parseValue(const FieldDef &field, const QString &text)
     case FieldType::Text:
         return RowStore::convert(field, text);
     case FieldType::Date: {
-        const QDate date = Formats::parseShortDate(text);
+        const QDate date = parseDate(text);
         if (!date.isValid())
             notValid(field, text, "date");
         return date;

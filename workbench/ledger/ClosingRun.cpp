@@ -21,7 +21,7 @@ void ClosingRun::run()
 
     bool headerDue = true;
     m_grid.storePending();
-    WaitCursor wait(m_workbench);
+    RunWaitCursor wait(m_workbench);
 
     QVector<int> qualifying;
     for (int i = 0; i < m_grid.rowCount(); ++i) {

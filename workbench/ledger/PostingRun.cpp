@@ -14,7 +14,7 @@ void PostingRun::run()
     m_state.postedCount = 0;
     bool headerDue = true;
     m_grid.storeCurrent();
-    WaitCursor wait(m_workbench);
+    RunWaitCursor wait(m_workbench);
 
     for (int i = 0; i < m_grid.rowCount(); ++i) {
         const AdjustmentRow row = m_grid.row(i);
@@ -50,7 +50,7 @@ void PostingRun::run()
 void PostingRun::clearPosted()
 {
     {
-        WaitCursor wait(m_workbench);
+        RunWaitCursor wait(m_workbench);
         for (int i = 0; i < m_grid.rowCount(); ++i)
             m_grid.setPosted(i, false);
     }

@@ -4,13 +4,13 @@
 
 // Shows the SQL-wait cursor while a run lasts, and the default one again
 // however the run ends.
-class WaitCursor
+class RunWaitCursor
 {
 public:
-    explicit WaitCursor(LedgerWorkbench &workbench) : m_workbench(workbench) { m_workbench.setWaitCursor(true); }
-    ~WaitCursor() { release(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
+    explicit RunWaitCursor(LedgerWorkbench &workbench) : m_workbench(workbench) { m_workbench.setWaitCursor(true); }
+    ~RunWaitCursor() { release(); }
+    RunWaitCursor(const RunWaitCursor &) = delete;
+    RunWaitCursor &operator=(const RunWaitCursor &) = delete;
 
     void release()
     {

@@ -1,0 +1,212 @@
+#include "AdjustmentGridWidget.h"
+#include "AppError.h"
+#include "DemoHost.h"
+#include "EnfDeger.h"
+#include "GridHandlers.h"
+#include "Globals.h"
+#include "Login.h"
+#include "Menuler.h"
+#include "WindowSet.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// One working session on the demo host, through the windows' own handlers.
+class WorkbenchFlowTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString oldCwd;
+    QStringList errors;
+    QStringList messages;
+    QString tour = qEnvironmentVariable("KORVEN_TOUR_DIR");
+
+    QString host() const { return dir.filePath(QStringLiteral("host")); }
+
+    void shoot(QWidget *w, const QString &name)
+    {
+        if (!tour.isEmpty() && w)
+            w->grab().save(tour + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Runs a command that opens a modal window, grabs that window and closes it.
+    bool throughModal(const std::function<void()> &command, const QString &shot)
+    {
+        bool seen = false;
+        QTimer::singleShot(300, qApp, [&] {
+            if (QWidget *w = QApplication::activeModalWidget(); w && w != Menuler1) {
+                seen = true;
+                shoot(w, shot);
+                w->close();
+            }
+        });
+        ErrorBox::guard(command);
+        return seen;
+    }
+
+    QList<QVariantList> rows(const QString &sql)
+    {
+        QList<QVariantList> out;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            c.setDatabaseName(host() + QStringLiteral("/QAVRO_001_2024.sqlite"));
+            c.open();
+            QSqlQuery q(c);
+            if (!q.exec(sql))
+                qWarning() << q.lastError().text();
+            while (q.next()) {
+                QVariantList r;
+                for (int i = 0; i < q.record().count(); ++i)
+                    r << q.value(i);
+                out << r;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return out;
+    }
+
+    // The ledger stays whole: every voucher's header carries its lines'
+    // totals, debits equal credits, and the monthly totals equal the lines.
+    void checkLedgerWhole()
+    {
+        const auto headers = rows(QStringLiteral(
+            "SELECT F.MUHFISREFNO, ROUND(F.MUHFISBORCTOP - IFNULL(SUM(CASE H.MUHHARBATIPI WHEN 1 THEN H.MUHHARTUTAR END), 0), 4),"
+            " ROUND(F.MUHFISALACAKTOP - IFNULL(SUM(CASE H.MUHHARBATIPI WHEN 2 THEN H.MUHHARTUTAR END), 0), 4)"
+            " FROM MUHFIS F LEFT JOIN MUHHAR H ON H.MUHHARREFNO = F.MUHFISREFNO GROUP BY F.MUHFISREFNO"));
+        for (const auto &h : headers) {
+            QVERIFY2(qFuzzyIsNull(h[1].toDouble()) && qFuzzyIsNull(h[2].toDouble()),
+                     qPrintable(QStringLiteral("voucher %1 header differs from its lines").arg(h[0].toString())));
+        }
+        const auto totals = rows(QStringLiteral(
+            "SELECT ROUND(SUM(CASE MUHHARBATIPI WHEN 1 THEN MUHHARTUTAR ELSE -MUHHARTUTAR END), 2) FROM MUHHAR"));
+        QCOMPARE(totals.first().first().toDouble(), 0.0);
+        const auto months = rows(QStringLiteral(
+            "SELECT L.K, L.Y, L.M, ROUND(L.B - IFNULL(Z.MUHBORC, 0), 2), ROUND(L.A - IFNULL(Z.MUHALACAK, 0), 2) FROM"
+            " (SELECT MUHHARMUHKOD K, CAST(substr(MUHHARTAR, 1, 4) AS INTEGER) Y, CAST(substr(MUHHARTAR, 6, 2) AS INTEGER) M,"
+            "  SUM(CASE MUHHARBATIPI WHEN 1 THEN MUHHARTUTAR ELSE 0 END) B, SUM(CASE MUHHARBATIPI WHEN 2 THEN MUHHARTUTAR ELSE 0 END) A"
+            "  FROM MUHHAR GROUP BY 1, 2, 3) L"
+            " LEFT JOIN MUHMIZDEGER Z ON Z.MUHKOD = L.K AND Z.MUHYIL = L.Y AND Z.MUHAY = L.M AND Z.MUHRAKTIP = 1"));
+        for (const auto &m : months)
+            QVERIFY2(qFuzzyIsNull(m[3].toDouble()) && qFuzzyIsNull(m[4].toDouble()),
+                     qPrintable(QStringLiteral("totals of %1 %2/%3 differ from the lines").arg(m[0].toString(), m[1].toString(), m[2].toString())));
+    }
+
+    void fillRow(const QString &code, const QDate &date)
+    {
+        RowStore &r = *Menuler1->dxMemData1;
+        r.edit();
+        r.setValue(QStringLiteral("HESKOD"), code);
+        Menuler1->gridHandlers->GETHESKOD();
+        r.setValue(QStringLiteral("TARIH"), date);
+        Menuler1->gridHandlers->cxGrid1DBTableView1TARIHPropertiesEditValueChanged();
+        r.post();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(dir.path()).mkpath(QStringLiteral("host"));
+        QDir(dir.path()).mkpath(QStringLiteral("work"));
+        DemoHost::build(host());
+        for (const QString &f : {QStringLiteral("VEXU_ENFDEGER.SQL"), QStringLiteral("FISFORM.fr3"), QStringLiteral("BILANCO.fr3")})
+            QVERIFY(QFile::copy(QStringLiteral(KORVEN_SOURCE_DIR "/deploy/") + f, dir.filePath(QStringLiteral("work/")) + f));
+        oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir.filePath(QStringLiteral("work")));
+        Program::setSettingsPathForTesting(dir.filePath(QStringLiteral("work/KORVEN.INI")));
+        ErrorBox::setSink([this](const QString &m) { errors << m; });
+        Program::setAskHook([this](const QString &q) {
+            messages << q;
+            return true;
+        });
+        Program::setInformHook([this](const QString &m) { messages << m; });
+        Program::setTerminateHook([] {});
+        createWindowSet();
+    }
+
+    void cleanupTestCase()
+    {
+        destroyWindowSet();
+        QDir::setCurrent(oldCwd);
+    }
+
+    void aWorkingSession()
+    {
+        Login1->cxSunucu1->setText(QStringLiteral("sqlite:") + host());
+        Login1->cxFirma1->setText(QStringLiteral("001"));
+        Login1->cxDonem1->setText(QStringLiteral("2024"));
+        Login1->show();
+        shoot(Login1, QStringLiteral("01-login"));
+        const int vouchersBefore = rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt();
+
+        bool ran = false;
+        QTimer::singleShot(0, Menuler1, [&] {
+            ran = true;
+            Menuler1->resize(1257, 522);
+            shoot(Menuler1, QStringLiteral("02-settings"));
+            Menuler1->cxPageControl1->setCurrentIndex(0);
+
+            // A fixed asset on the debit side and its accumulated depreciation on the credit side.
+            fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
+            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("HESADI")), QStringLiteral("ÜRETİM MAKİNELERİ"));
+            QCOMPARE(Menuler1->dxMemData1->value(QStringLiteral("TUTAR")).toDouble(), 740000.0);
+            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("BA")), QStringLiteral("B"));
+            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("EDHESKOD")), QStringLiteral("698"));
+            const double k = Menuler1->dxMemData1->value(QStringLiteral("KATSAYI")).toDouble();
+            QVERIFY2(k > 1.0, qPrintable(QString::number(k)));
+            Menuler1->dxMemData1->append();
+            fillRow(QStringLiteral("257.02"), QDate(2023, 6, 10));
+            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("BA")), QStringLiteral("A"));
+            QCOMPARE(Menuler1->dxMemData1->recordCount(), 2);
+            QCoreApplication::processEvents();
+            shoot(Menuler1, QStringLiteral("03-grid"));
+
+            // The grid files follow every store.
+            QVERIFY(QFile::exists(QStringLiteral("001_2024.vexu")));
+            QVERIFY(QFile::exists(QStringLiteral("FISDATA.vexu")));
+
+            // Posting: one voucher for both rows, flags set, grid locked.
+            ErrorBox::guard([] { Menuler1->dxBarLargeButton3Click(); });
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt(), vouchersBefore + 1);
+            QVERIFY(Menuler1->dxMemData1->valueAt(0, Menuler1->dxMemData1->fieldIndex(QStringLiteral("Sec"))).toBool());
+            QVERIFY(!Menuler1->cxGrid1->isEnabled());
+            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("Toplam:2 Fiş Oluşturuldu.")));
+            checkLedgerWhole();
+
+            // Reports: the voucher list and the balance sheet open in the preview.
+            QVERIFY(throughModal([] { Menuler1->dxBarLargeButton7Click(); }, QStringLiteral("04-voucher-list")));
+            QVERIFY(throughModal([] { Menuler1->dxBarLargeButton9Click(); }, QStringLiteral("05-balance-sheet")));
+            QCOMPARE(errors, QStringList());
+            QVERIFY(Menuler1->dxABILANCO1->recordCount() > 5);
+            QVERIFY(Menuler1->dxPBILANCO->recordCount() > 5);
+
+            // Closing vouchers for the posted rows, and the ledger is still whole.
+            ErrorBox::guard([] { Menuler1->dxBarLargeButton10Click(); });
+            QCOMPARE(errors, QStringList());
+            QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt() > vouchersBefore + 1);
+            checkLedgerWhole();
+
+            // The undo of the flags touches no table and unlocks the grid.
+            Menuler1->Button1Click();
+            QVERIFY(Menuler1->cxGrid1->isEnabled());
+            Menuler1->cxPageControl1->setCurrentIndex(2);
+            shoot(Menuler1, QStringLiteral("06-log"));
+            Menuler1->close();
+        });
+        Login1->BitBtn1Click();
+        QVERIFY(ran);
+        QCOMPARE(errors, QStringList());
+    }
+};
+
+QTEST_MAIN(WorkbenchFlowTest)
+#include "test_workbench_flow.moc"

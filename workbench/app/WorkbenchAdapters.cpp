@@ -1,0 +1,210 @@
+#include "WorkbenchAdapters.h"
+
+#include "AdjustmentGridWidget.h"
+#include "EnfDeger.h"
+#include "Globals.h"
+#include "HesapKartForm.h"
+#include "Login.h"
+#include "MUHHESList.h"
+#include "Menuler.h"
+#include "RowStore.h"
+
+#include <QApplication>
+
+HostConnection &MenulerGridEnvironment::connection()
+{
+    return Login1->ADOConnection1;
+}
+
+QString MenulerGridEnvironment::masterDatabase() const
+{
+    return Login1->cxTextEdit1->text();
+}
+
+QString MenulerGridEnvironment::defaultAdjustmentAccount() const
+{
+    return m_window.Edit4->text();
+}
+
+QStringList MenulerGridEnvironment::simpleAverageCodes() const
+{
+    return m_window.simpleAverageCodes();
+}
+
+bool MenulerGridEnvironment::baseIndexFromVoucherMonth() const
+{
+    return m_window.CheckBox1->isChecked();
+}
+
+QString MenulerGridEnvironment::gridFileName() const
+{
+    return unitState().gridFileName;
+}
+
+QDate MenulerGridEnvironment::rememberedDocumentDate() const
+{
+    return unitState().rememberedDocDate;
+}
+
+void MenulerGridEnvironment::setRememberedDocumentDate(const QDate &date)
+{
+    unitState().rememberedDocDate = date;
+}
+
+QString MenulerGridEnvironment::rememberedAccountCode() const
+{
+    return unitState().rememberedHesKod;
+}
+
+void MenulerGridEnvironment::setRememberedAccountCode(const QString &code)
+{
+    unitState().rememberedHesKod = code;
+}
+
+QString MenulerGridEnvironment::rememberedAdjustmentCode() const
+{
+    return unitState().rememberedEdHesKod;
+}
+
+void MenulerGridEnvironment::setRememberedAdjustmentCode(const QString &code)
+{
+    unitState().rememberedEdHesKod = code;
+}
+
+RowStore &MenulerGridEnvironment::indexDataset()
+{
+    return *EnfDegerForm1->qENFDEGER;
+}
+
+RowStore &MenulerGridEnvironment::accountRows()
+{
+    return MUHHESList->qHESKOD();
+}
+
+void MenulerGridEnvironment::setAccountCodeFilter(const QString &text)
+{
+    MUHHESList->setCodeFilter(text);
+}
+
+void MenulerGridEnvironment::showAccountList()
+{
+    MUHHESList->exec();
+}
+
+bool MenulerGridEnvironment::askYesNo(const QString &text, const QString &caption)
+{
+    return Program::ask(text, caption, Program::Icon::None, &m_window);
+}
+
+void MenulerGridEnvironment::showAccountCard(const QString &code, const QString &name)
+{
+    HesapKartForm->cxTextEdit1()->setText(code);
+    HesapKartForm->cxTextEdit2()->setText(name);
+    HesapKartForm->exec();
+}
+
+void MenulerGridEnvironment::setGridEnabled(bool enabled)
+{
+    m_window.cxGrid1->setEnabled(enabled);
+}
+
+QString MenulerLedgerWorkbench::voucherText() const
+{
+    return m_window.Edit1->text();
+}
+
+QString MenulerLedgerWorkbench::specialCode() const
+{
+    return m_window.Edit2->text();
+}
+
+QString MenulerLedgerWorkbench::preparer() const
+{
+    return m_window.Edit3->text();
+}
+
+QString MenulerLedgerWorkbench::closingDebitAccount() const
+{
+    return m_window.Edit15->text();
+}
+
+QString MenulerLedgerWorkbench::closingCreditAccount() const
+{
+    return m_window.Edit16->text();
+}
+
+bool MenulerLedgerWorkbench::singleVoucher() const
+{
+    return m_window.cxCheckBox1->isChecked();
+}
+
+QString MenulerLedgerWorkbench::balanceSheetKind() const
+{
+    return m_window.cxComboBox1->currentText();
+}
+
+void MenulerLedgerWorkbench::addLogLine(const QString &line)
+{
+    m_window.addLogLine(line);
+}
+
+void MenulerLedgerWorkbench::showMessage(const QString &text)
+{
+    Program::inform(text, &m_window);
+}
+
+bool MenulerLedgerWorkbench::confirm(const QString &caption, const QString &text)
+{
+    return Program::ask(text, caption, Program::Icon::None, &m_window);
+}
+
+void MenulerLedgerWorkbench::setWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+QStringList RowStoreReportDataset::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef &f : m_store.fields())
+        names << f.name;
+    return names;
+}
+
+ReportDataset::FieldType RowStoreReportDataset::fieldType(int field) const
+{
+    switch (m_store.fields().at(field).type) {
+    case ::FieldType::Text: return FieldType::Text;
+    case ::FieldType::Integer: return FieldType::Integer;
+    case ::FieldType::Float: return FieldType::Float;
+    case ::FieldType::Currency: return FieldType::Currency;
+    case ::FieldType::Date: return FieldType::Date;
+    case ::FieldType::DateTime: return FieldType::DateTime;
+    case ::FieldType::Boolean: return FieldType::Boolean;
+    }
+    return FieldType::Text;
+}
+
+int RowStoreReportDataset::rowCount() const
+{
+    return m_store.isOpen() ? m_store.recordCount() : 0;
+}
+
+QVariant RowStoreReportDataset::value(int row, int field) const
+{
+    return m_store.valueAt(row, field);
+}
+
+int RowStoreReportDataset::currentRow() const
+{
+    return m_store.isOpen() ? m_store.currentIndex() : -1;
+}
+
+void RowStoreReportDataset::first()
+{
+    if (m_store.isOpen())
+        m_store.checkBrowseMode();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "RowStoreModel.h"
+
+#include <QAbstractItemDelegate>
+#include <QTableView>
+#include <QWidget>
+
+class GridDelegate;
+class GridHandlers;
+class QToolButton;
+
+// The grid's table view: Tab and Enter move cell by cell and wrap to the next
+// row; leaving the last cell of the last row (or Down on it) appends a row.
+// A committed cell runs its column's handler once its editor has closed.
+class GridTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit GridTableView(QWidget *parent = nullptr);
+
+    // Moves to the next (or previous) cell, wrapping rows and appending at the end.
+    void moveToNextCell(bool backwards = false);
+    void setPendingHandler(std::function<void()> handler) { m_pending = std::move(handler); }
+
+Q_SIGNALS:
+    void appendRequested();
+    void insertRequested();   // Ins
+    void deleteRequested();   // Ctrl+Del
+    void cancelRequested();   // Esc outside an editor
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void stretchColumns();
+
+    std::function<void()> m_pending;
+    int m_stretchedTo = -1;
+};
+
+// The adjustment grid cxGrid1 over dxMemData1: eleven columns with their
+// editors, a record indicator and a navigator (insert, delete, edit, store,
+// cancel). Its editor events run the handlers' lookups and computations,
+// each through the error box.
+class AdjustmentGridWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AdjustmentGridWidget(RowStore &rows, GridHandlers &handlers, QWidget *parent = nullptr);
+
+    GridTableView *view() const { return m_view; }
+    RowStoreModel *model() const { return m_model; }
+    // The column of a field (grid order).
+    int columnOf(const QString &field) const { return m_model->columnOf(field); }
+    // Column captions, fields and widths at 96 dots per inch, in grid order.
+    static QList<RowStoreModel::Column> columns();
+    static QList<int> designWidths();
+
+    // The navigator asks before deleting; tests turn it off.
+    void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+
+private:
+    void runHandler(const QString &field);
+    void onEllipsis(QWidget *editor, const QModelIndex &index);
+    void syncFromStore();
+    void syncToStore(const QModelIndex &current);
+    void updateNavigator();
+    QToolButton *navButton(const QString &name, const QString &text, const QString &tip);
+
+    RowStore &m_rows;
+    GridHandlers &m_handlers;
+    RowStoreModel *m_model;
+    GridTableView *m_view;
+    GridDelegate *m_delegate;
+    QToolButton *m_insert;
+    QToolButton *m_delete;
+    QToolButton *m_edit;
+    QToolButton *m_post;
+    QToolButton *m_cancel;
+    bool m_syncing = false;
+    int m_lastColumn = 0; // kept across model resets
+    bool m_confirmDelete = true;
+};
