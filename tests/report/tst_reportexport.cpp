@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -122,9 +123,16 @@ void TestReportExport::workbookHoldsEveryCell()
     if (err.contains("ModuleNotFoundError"))
         QSKIP("python3-xlrd or python3-openpyxl is not installed");
     QVERIFY2(p.exitCode() == 0, err.constData());
-    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonObject read = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonArray cells = read.value(QStringLiteral("cells")).toArray();
 
     const Sheet sheet = layoutSheet(report);
+    // A page break before the first row of every later page.
+    QCOMPARE(sheet.pageBreaks.size(), report.pages.size() - 1);
+    QList<int> breaks;
+    for (const QJsonValue &v : read.value(QStringLiteral("breaks")).toArray())
+        breaks.append(v.toInt());
+    QCOMPARE(breaks, sheet.pageBreaks);
     QHash<QPair<int, int>, QJsonValue> got;
     for (const QJsonValue &v : cells) {
         const QJsonArray a = v.toArray();
@@ -186,7 +194,7 @@ void TestReportExport::longTextsCrossRecordBoundaries()
     if (err.contains("ModuleNotFoundError"))
         QSKIP("python3-xlrd is not installed");
     QVERIFY2(p.exitCode() == 0, err.constData());
-    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("cells")).toArray();
     QStringList got;
     for (const QJsonValue &v : cells)
         got.append(v.toArray().at(2).toString());

@@ -325,6 +325,17 @@ private:
         const int rows = int(m_sheet.rowHeights.size());
         if (cols > 256 || rows > 65536)
             throw AppError(QStringLiteral("Rapor bir Excel 97-2003 sayfasına sığmıyor (%1 satır, %2 sütun).").arg(rows).arg(cols));
+        if (!m_sheet.pageBreaks.isEmpty()) {
+            Bytes breaks;
+            const qsizetype n = std::min<qsizetype>(m_sheet.pageBreaks.size(), 1026);
+            breaks.u16(int(n));
+            for (qsizetype i = 0; i < n; ++i) {
+                breaks.u16(m_sheet.pageBreaks.at(i));
+                breaks.u16(0);
+                breaks.u16(255);
+            }
+            record(s, 0x001B, breaks.data());
+        }
         const double margins[4] = {m_sheet.leftMargin, m_sheet.rightMargin, m_sheet.topMargin, m_sheet.bottomMargin};
         for (int i = 0; i < 4; ++i) {
             Bytes m;
