@@ -181,7 +181,6 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
         m_zoomBox->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
     m_zoomBox->addItem(QStringLiteral("Sayfa genişliği"), -1.0);
     m_zoomBox->addItem(QStringLiteral("Tam sayfa"), -2.0);
-    m_zoomBox->setEditable(false);
     connect(m_zoomBox, &QComboBox::activated, this, &ReportPreview::zoomChosen);
     bar->addWidget(m_zoomBox);
     QAction *zoomIn = bar->addAction(QStringLiteral("+"));
@@ -260,6 +259,16 @@ bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Open with the whole page width in view.
+    if (!m_fitted) {
+        m_fitted = true;
+        zoomChosen(m_zoomBox->findData(-1.0));
+    }
+}
+
 double ReportPreview::zoom() const
 {
     return m_view->zoom();
@@ -269,12 +278,9 @@ void ReportPreview::setZoom(double zoom)
 {
     m_view->setZoom(zoom);
     const int index = m_zoomBox->findData(m_view->zoom());
+    // A zoom between the steps shows as the box's placeholder.
+    m_zoomBox->setPlaceholderText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
     m_zoomBox->setCurrentIndex(index);
-    if (index < 0) {
-        m_zoomBox->setEditable(true);
-        m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
-        m_zoomBox->setEditable(false);
-    }
     goToPage(m_page);
 }
 

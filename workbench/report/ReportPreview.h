@@ -38,6 +38,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void print();
@@ -55,6 +56,7 @@ private:
     QLabel *m_pageCount = nullptr;
     QLabel *m_status = nullptr;
     int m_page = 0;
+    bool m_fitted = false;
 };
 
 } // namespace Report
