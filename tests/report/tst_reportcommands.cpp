@@ -243,14 +243,19 @@ void TestReportCommands::designerOnMissingTemplateAsksForAName()
     });
     designer.addBand(BandType::MasterData);
     designer.addMemo(QStringLiteral("[frxDBDataset1.\"HESKOD\"]"));
+    designer.addBand(BandType::MasterData);
+    designer.setSelectedBandDataset(QStringLiteral("frxABILANCO"));
+    designer.addMemo(QStringLiteral("[frxABILANCO.\"ACIK\"]"));
     QVERIFY(designer.save());
     QCOMPARE(asked, 1);
     QCOMPARE(designer.report().pages.at(0).paperWidth, 210.0);
     QCOMPARE(designer.report().pages.at(0).bands.at(0).dataSetName, QStringLiteral("frxDBDataset1"));
+    QCOMPARE(designer.report().pages.at(0).bands.at(1).dataSetName, QStringLiteral("frxABILANCO"));
 
     QVERIFY(ReportCommands::print(QStringLiteral("FISFORM.fr3"), data.all(), nullptr, &windows));
     QCOMPARE(windows.lastReport.pages.size(), 1);
     QVERIFY(windows.lastReport.toText().contains(QStringLiteral("\"252.01.001\"")));
+    QVERIFY(windows.lastReport.toText().contains(QStringLiteral("\"D-Maddi Duran Varlıklar\"")));
 }
 
 void TestReportCommands::designerKeepsTheFileWhenNoNameIsGiven()

@@ -48,6 +48,7 @@ void TestReportEngine::preparedPagesMatchReference_data()
     QTest::newRow("voucher list, empty grid") << "deploy/FISFORM.fr3" << 0 << "fisform-0.txt";
     QTest::newRow("balance sheet") << "deploy/BILANCO.fr3" << 0 << "bilanco.txt";
     QTest::newRow("expressions, aggregates, page breaks") << "tests/report/data/features.fr3" << 9 << "features-9.txt";
+    QTest::newRow("band filter, hidden zeros") << "tests/report/data/filter.fr3" << 12 << "filter-12.txt";
 }
 
 void TestReportEngine::preparedPagesMatchReference()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void pdfHoldsEveryText();
     void workbookHoldsEveryCell_data();
     void workbookHoldsEveryCell();
+    void longTextsCrossRecordBoundaries_data();
     void longTextsCrossRecordBoundaries();
     void xmlSpreadsheetHoldsEveryCell();
     void sheetKeepsNumbersAndDates();
@@ -121,9 +123,16 @@ void TestReportExport::workbookHoldsEveryCell()
     if (err.contains("ModuleNotFoundError"))
         QSKIP("python3-xlrd or python3-openpyxl is not installed");
     QVERIFY2(p.exitCode() == 0, err.constData());
-    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonObject read = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonArray cells = read.value(QStringLiteral("cells")).toArray();
 
     const Sheet sheet = layoutSheet(report);
+    // A page break before the first row of every later page.
+    QCOMPARE(sheet.pageBreaks.size(), report.pages.size() - 1);
+    QList<int> breaks;
+    for (const QJsonValue &v : read.value(QStringLiteral("breaks")).toArray())
+        breaks.append(v.toInt());
+    QCOMPARE(breaks, sheet.pageBreaks);
     QHash<QPair<int, int>, QJsonValue> got;
     for (const QJsonValue &v : cells) {
         const QJsonArray a = v.toArray();
@@ -147,8 +156,20 @@ void TestReportExport::workbookHoldsEveryCell()
     QCOMPARE(int(got.size()), compared);
 }
 
+void TestReportExport::longTextsCrossRecordBoundaries_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("growth");
+    QTest::newRow("strings continued over records") << 12 << 1500 << 450;
+    QTest::newRow("a file larger than the header's FAT list maps") << 220 << 20000 << 0;
+}
+
 void TestReportExport::longTextsCrossRecordBoundaries()
 {
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(int, growth);
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
         QSKIP("no system python3 to read the workbook with");
     // Texts long enough that the shared strings continue over several records,
@@ -156,10 +177,10 @@ void TestReportExport::longTextsCrossRecordBoundaries()
     PreparedReport report;
     PreparedPage page;
     QStringList texts;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < count; ++i) {
         PreparedObject o;
         o.rect = QRectF(40, 40 + i * 20, 300, 20);
-        o.text = QStringLiteral("Satır %1 ").arg(i) + QString(1500 + i * 450, QChar(0x011F + (i % 3)));
+        o.text = QStringLiteral("Satır %1 ").arg(i) + QString(length + i * growth, QChar(0x011F + (i % 3)));
         texts.append(o.text);
         page.objects.append(o);
     }
@@ -173,7 +194,7 @@ void TestReportExport::longTextsCrossRecordBoundaries()
     if (err.contains("ModuleNotFoundError"))
         QSKIP("python3-xlrd is not installed");
     QVERIFY2(p.exitCode() == 0, err.constData());
-    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonArray cells = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("cells")).toArray();
     QStringList got;
     for (const QJsonValue &v : cells)
         got.append(v.toArray().at(2).toString());

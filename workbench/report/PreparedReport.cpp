@@ -170,16 +170,33 @@ void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, co
                   VAlign v, bool wordWrap)
 {
     const QFont qfont = qtFont(font);
-    const QList<LaidLine> lines = layoutLines(text, qfont, rect.width(), h, wordWrap);
     const double lh = lineHeight(font);
+    painter.setPen(font.color);
+    painter.setFont(qfont);
+    // One line that fits, the common case, needs no text layout.
+    const QFontMetricsF fm(qfont);
+    const double advance = text.contains(QLatin1Char('\n')) || h == HAlign::Block ? -1 : fm.horizontalAdvance(text);
+    if (advance >= 0 && advance <= rect.width()) {
+        double x = rect.left();
+        if (h == HAlign::Right)
+            x = rect.right() - advance;
+        else if (h == HAlign::Center)
+            x = rect.left() + (rect.width() - advance) / 2;
+        double y = rect.top();
+        if (v == VAlign::Center)
+            y += (rect.height() - lh) / 2;
+        else if (v == VAlign::Bottom)
+            y += rect.height() - lh;
+        painter.drawText(QPointF(x, y + (lh - fm.height()) / 2 + fm.ascent()), text);
+        return;
+    }
+    const QList<LaidLine> lines = layoutLines(text, qfont, rect.width(), h, wordWrap);
     const double total = lh * double(lines.size());
     double y = rect.top();
     if (v == VAlign::Center)
         y += (rect.height() - total) / 2;
     else if (v == VAlign::Bottom)
         y += rect.height() - total;
-    painter.setPen(font.color);
-    painter.setFont(qfont);
     for (const LaidLine &l : lines) {
         // Centre the font's own line box in our line height.
         const double top = y + (lh - l.line.height()) / 2;

@@ -334,6 +334,12 @@ void ReportDesigner::buildUi()
         connect(m_geometry[i], &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyGeometry);
         form->addRow(QString::fromUtf8(labels[i]), m_geometry[i]);
     }
+    m_dataset = new QComboBox(props);
+    m_dataset->setObjectName(QStringLiteral("BandDataSet"));
+    for (ReportDataset *ds : m_datasets)
+        m_dataset->addItem(ds->userName());
+    connect(m_dataset, &QComboBox::activated, this, [this](int i) { setSelectedBandDataset(m_dataset->itemText(i)); });
+    form->addRow(QStringLiteral("Veri kümesi:"), m_dataset);
     m_objectPanel = new QWidget(props);
     auto *objForm = new QFormLayout(m_objectPanel);
     objForm->setContentsMargins(0, 0, 0, 0);
@@ -419,6 +425,9 @@ void ReportDesigner::refreshProperties()
         m_geometry[i]->setEnabled(b != nullptr);
     }
     m_objectPanel->setEnabled(o != nullptr);
+    const bool dataBand = b && !o && b->isData();
+    m_dataset->setEnabled(dataBand);
+    m_dataset->setCurrentIndex(dataBand ? m_dataset->findText(b->dataSetName) : -1);
     m_text->setPlainText(o ? o->text : QString());
     m_text->setEnabled(o && (o->kind == ObjectKind::Memo || o->kind == ObjectKind::SysMemo));
     m_align->setCurrentIndex(o ? int(o->hAlign) : 0);
@@ -503,8 +512,9 @@ void ReportDesigner::setSelectedText(const QString &text)
 {
     if (ReportObject *o = selected()) {
         o->text = text;
-        if (!o->dataField.isEmpty())
-            o->dataField.clear(), o->dataSetName.clear(); // the text says what the memo shows now
+        // The text says what the memo shows now.
+        o->dataField.clear();
+        o->dataSetName.clear();
         changed();
     }
 }
@@ -540,6 +550,15 @@ void ReportDesigner::setSelectedDisplayFormat(const DisplayFormat &format)
         o->displayFormat = format;
         changed();
     }
+}
+
+void ReportDesigner::setSelectedBandDataset(const QString &name)
+{
+    Band *b = band(m_band);
+    if (!b || m_object >= 0 || !b->isData())
+        return;
+    b->dataSetName = name;
+    changed();
 }
 
 void ReportDesigner::ensurePage()

@@ -48,6 +48,8 @@ public:
     void setSelectedFrame(int typ);
     void setSelectedAlignment(HAlign align);
     void setSelectedDisplayFormat(const DisplayFormat &format);
+    // The dataset a selected data band runs through.
+    void setSelectedBandDataset(const QString &name);
     void addBand(BandType type);
     void addMemo(const QString &text);
     void addLine();
@@ -97,6 +99,7 @@ private:
     QComboBox *m_formatKind = nullptr;
     QLineEdit *m_formatStr = nullptr;
     QWidget *m_objectPanel = nullptr;
+    QComboBox *m_dataset = nullptr;
 };
 
 } // namespace Report

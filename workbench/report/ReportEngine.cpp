@@ -26,10 +26,20 @@ bool isEventAttribute(const QString &name)
     return event.match(name).hasMatch();
 }
 
+QString extraValue(const AttrList &attrs, const char *name)
+{
+    for (const auto &[key, value] : attrs) {
+        if (key == QLatin1String(name))
+            return value;
+    }
+    return QString();
+}
+
 struct CompiledObject
 {
     const ReportObject *source = nullptr;
     CompiledText text;
+    bool hideZeros = false;
 };
 
 struct CompiledBand
@@ -37,6 +47,7 @@ struct CompiledBand
     const Band *band = nullptr;
     QList<CompiledObject> objects;
     QList<AggregatePtr> aggregates; // aggregates shown in this band
+    std::shared_ptr<Expression> filter; // data bands: records for which it is false are skipped
 };
 
 // One preparation pass over the template.
@@ -152,6 +163,7 @@ void Run::compileObjects(const QList<ReportObject> &objects, CompiledBand *out, 
             continue;
         CompiledObject c;
         c.source = &o;
+        c.hideZeros = extraValue(o.extra, "HideZeros").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
             QString text = o.text;
             if (text.isEmpty() && !o.dataField.isEmpty())
@@ -193,6 +205,14 @@ CompiledBand Run::compileBand(const Band &band, QStringList *errors)
         errors->append(QStringLiteral("%1: \"%2\" adında bir veri kümesi yok.").arg(band.name, band.dataSetName));
     if (band.isData() && band.dataSetName.isEmpty() && band.rowCount <= 0)
         errors->append(QStringLiteral("%1: bandın veri kümesi seçilmemiş.").arg(band.name));
+    const QString filter = extraValue(band.extra, "Filter");
+    if (band.isData() && !filter.trimmed().isEmpty()) {
+        try {
+            c.filter = std::make_shared<Expression>(Expression::compile(filter, *this, &c.aggregates));
+        } catch (const AppError &e) {
+            errors->append(QStringLiteral("%1: %2").arg(band.name, e.message()));
+        }
+    }
     compileObjects(band.objects, &c, errors);
     return c;
 }
@@ -252,7 +272,6 @@ QStringList Run::compile()
             if (b.band->isData())
                 lastData = &b;
             for (const AggregatePtr &agg : b.aggregates) {
-                agg->inPageFooter = b.band->type == BandType::PageFooter;
                 if (agg->bandName.isEmpty()) {
                     const CompiledBand *target = b.band->type == BandType::Footer ? lastData : firstData;
                     if (target)
@@ -379,6 +398,10 @@ void Run::printBand(const CompiledBand &band, bool reprint)
             o.text = c.text.evaluate(*this, s.displayFormat);
             o.value = c.text.singleValue(*this);
             o.valueType = c.text.singleFieldType();
+            if (c.hideZeros && o.value.isValid() && o.value.typeId() != QMetaType::QString && o.value.toDouble() == 0) {
+                o.text.clear();
+                o.value = QVariant();
+            }
             if (b.stretched && s.stretch != StretchMode::None && !o.text.isEmpty()) {
                 const int lines = lineCount(o.text, s.font, s.width - 2 * MemoGapX, s.wordWrap);
                 const double h = lines * lineHeight(s.font) + 2 * MemoGapY;
@@ -432,10 +455,14 @@ void Run::printSection(const CompiledBand *data, const QList<const CompiledBand 
         if (h->band->reprintOnNewPage)
             m_reprintHeaders.append(h);
     }
+    int line = 0;
     for (int r = 0; r < rows; ++r) {
         if (ds)
             m_rows[ds] = r;
-        m_line = r + 1;
+        m_line = line + 1;
+        if (data->filter && !data->filter->evaluate(*this).toBool())
+            continue;
+        m_line = ++line;
         for (const AggregatePtr &agg : counted)
             agg->add(evaluateArgument(*agg, *this));
         printBand(*data);

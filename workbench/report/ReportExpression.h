@@ -26,7 +26,6 @@ struct Aggregate
     ExprPtr arg; // null for COUNT
     QString bandName;
     int flags = 0; // 2 = running total, never reset
-    bool inPageFooter = false;
 
     double sum = 0;
     qint64 count = 0;

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace Report {
 
@@ -108,7 +109,11 @@ private:
             y += qRound(page.heightPx() * scale()) + Gap;
             maxW = std::max(maxW, qRound(page.widthPx() * scale()));
         }
-        setFixedSize(maxW + 2 * Gap, std::max(y, 100));
+        if (m_report.pages.isEmpty()) {
+            setFixedSize(0, 0); // nothing to show: the bare preview area
+            return;
+        }
+        setFixedSize(maxW + 2 * Gap, y);
     }
 
     const PreparedReport &m_report;
@@ -176,7 +181,6 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
         m_zoomBox->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
     m_zoomBox->addItem(QStringLiteral("Sayfa genişliği"), -1.0);
     m_zoomBox->addItem(QStringLiteral("Tam sayfa"), -2.0);
-    m_zoomBox->setEditable(false);
     connect(m_zoomBox, &QComboBox::activated, this, &ReportPreview::zoomChosen);
     bar->addWidget(m_zoomBox);
     QAction *zoomIn = bar->addAction(QStringLiteral("+"));
@@ -193,7 +197,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    addNav(QStyle::SP_MediaSkipBackward, "FirstB", "İlk sayfa", [this] { goToPage(0); });
+    addNav(QStyle::SP_MediaSkipBackward, "FirstB", "İlk sayfa", [this] { goToPage(0); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     addNav(QStyle::SP_MediaSeekBackward, "PriorB", "Önceki sayfa", [this] { goToPage(m_page - 1); })
         ->setShortcut(QKeySequence(Qt::Key_PageUp));
     m_pageBox = new QSpinBox(bar);
@@ -210,7 +215,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     bar->addWidget(m_pageCount);
     addNav(QStyle::SP_MediaSeekForward, "NextB", "Sonraki sayfa", [this] { goToPage(m_page + 1); })
         ->setShortcut(QKeySequence(Qt::Key_PageDown));
-    addNav(QStyle::SP_MediaSkipForward, "LastB", "Son sayfa", [this] { goToPage(int(m_report.pages.size()) - 1); });
+    addNav(QStyle::SP_MediaSkipForward, "LastB", "Son sayfa", [this] { goToPage(int(m_report.pages.size()) - 1); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     bar->addSeparator();
     QAction *close = bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Kapat"));
     close->setObjectName(QStringLiteral("CancelB"));
@@ -223,6 +229,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     m_view = new PageView(m_report, m_scroll);
     m_scroll->setWidget(m_view);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::scrolled);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *status = new QStatusBar(this);
     m_status = new QLabel(status);
@@ -239,6 +246,29 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     updatePageLabel();
 }
 
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl and the wheel zoom, as in other viewers.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            zoomBy(wheel->angleDelta().y() > 0 ? 1.25 : 1 / 1.25);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Open with the whole page width in view.
+    if (!m_fitted) {
+        m_fitted = true;
+        zoomChosen(m_zoomBox->findData(-1.0));
+    }
+}
+
 double ReportPreview::zoom() const
 {
     return m_view->zoom();
@@ -248,12 +278,9 @@ void ReportPreview::setZoom(double zoom)
 {
     m_view->setZoom(zoom);
     const int index = m_zoomBox->findData(m_view->zoom());
+    // A zoom between the steps shows as the box's placeholder.
+    m_zoomBox->setPlaceholderText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
     m_zoomBox->setCurrentIndex(index);
-    if (index < 0) {
-        m_zoomBox->setEditable(true);
-        m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
-        m_zoomBox->setEditable(false);
-    }
     goToPage(m_page);
 }
 

@@ -36,6 +36,10 @@ public:
     // Writes the report to a file; throws AppError on failure.
     void exportTo(Format format, const QString &path) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void print();
     void exportAs(Format format);
@@ -52,6 +56,7 @@ private:
     QLabel *m_pageCount = nullptr;
     QLabel *m_status = nullptr;
     int m_page = 0;
+    bool m_fitted = false;
 };
 
 } // namespace Report

@@ -111,8 +111,10 @@ Sheet layoutSheet(const PreparedReport &report)
     };
     QList<Placed> placed;
     QList<double> xs, ys;
+    QList<double> pageTops;
     double pageTop = 0;
     for (const PreparedPage &page : report.pages) {
+        pageTops.append(pageTop);
         for (const PreparedObject &o : page.objects) {
             if (o.kind != ObjectKind::Memo && o.kind != ObjectKind::SysMemo)
                 continue;
@@ -145,6 +147,12 @@ Sheet layoutSheet(const PreparedReport &report)
         sheet.columnWidths.append(64);
     if (sheet.rowHeights.isEmpty())
         sheet.rowHeights.append(20);
+    for (qsizetype p = 1; p < pageTops.size(); ++p) {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), pageTops.at(p) - Snap);
+        const int row = int(it - rows.begin());
+        if (row > 0 && row < sheet.rowHeights.size() && (sheet.pageBreaks.isEmpty() || sheet.pageBreaks.last() < row))
+            sheet.pageBreaks.append(row);
+    }
 
     QSet<qint64> taken;
     // Cells in reading order, as the spreadsheet formats want them.

@@ -36,6 +36,7 @@ struct Sheet
     QList<double> rowHeights;
     QList<SheetCell> cells;
     QList<SheetStyle> styles;
+    QList<int> pageBreaks; // the first row of every page but the first
     bool landscape = false;
     double leftMargin = 10, rightMargin = 10, topMargin = 10, bottomMargin = 10; // mm
 };

@@ -325,6 +325,17 @@ private:
         const int rows = int(m_sheet.rowHeights.size());
         if (cols > 256 || rows > 65536)
             throw AppError(QStringLiteral("Rapor bir Excel 97-2003 sayfasına sığmıyor (%1 satır, %2 sütun).").arg(rows).arg(cols));
+        if (!m_sheet.pageBreaks.isEmpty()) {
+            Bytes breaks;
+            const qsizetype n = std::min<qsizetype>(m_sheet.pageBreaks.size(), 1026);
+            breaks.u16(int(n));
+            for (qsizetype i = 0; i < n; ++i) {
+                breaks.u16(m_sheet.pageBreaks.at(i));
+                breaks.u16(0);
+                breaks.u16(255);
+            }
+            record(s, 0x001B, breaks.data());
+        }
         const double margins[4] = {m_sheet.leftMargin, m_sheet.rightMargin, m_sheet.topMargin, m_sheet.bottomMargin};
         for (int i = 0; i < 4; ++i) {
             Bytes m;
@@ -457,6 +468,7 @@ private:
 constexpr quint32 FreeSect = 0xFFFFFFFF;
 constexpr quint32 EndOfChain = 0xFFFFFFFE;
 constexpr quint32 FatSect = 0xFFFFFFFD;
+constexpr quint32 DifSect = 0xFFFFFFFC;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 
 QByteArray directoryEntry(const QString &name, int type, quint32 child, quint32 start, quint32 size)
@@ -481,18 +493,23 @@ QByteArray directoryEntry(const QString &name, int type, quint32 child, quint32 
 }
 
 // One "Workbook" stream in a version 3 compound file. The stream is padded to
-// at least 4096 bytes so that no mini stream is needed.
+// at least 4096 bytes so that no mini stream is needed. Layout: header, the
+// stream, the FAT, the DIFAT sectors a large FAT needs, the directory.
 QByteArray compoundFile(QByteArray stream)
 {
     const qsizetype padded = std::max<qsizetype>(4096, (stream.size() + 511) / 512 * 512);
     stream.append(QByteArray(padded - stream.size(), '\0'));
     const quint32 dataSectors = quint32(padded / 512);
-    quint32 fatSectors = 1;
-    while ((dataSectors + fatSectors + 1) > fatSectors * 128)
+    quint32 fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        difatSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
+        if (dataSectors + fatSectors + difatSectors + 1 <= fatSectors * 128)
+            break;
         ++fatSectors;
-    if (fatSectors > 109)
-        throw AppError(QStringLiteral("Rapor bir Excel 97-2003 dosyası için çok büyük."));
-    const quint32 dirSector = dataSectors + fatSectors;
+    }
+    const quint32 firstFat = dataSectors;
+    const quint32 firstDifat = firstFat + fatSectors;
+    const quint32 dirSector = firstDifat + difatSectors;
 
     Bytes header;
     header.raw(QByteArray::fromHex("D0CF11E0A1B11AE1"));
@@ -512,19 +529,31 @@ QByteArray compoundFile(QByteArray stream)
     header.u32(0x1000);
     header.u32(EndOfChain);
     header.u32(0);
-    header.u32(EndOfChain);
-    header.u32(0);
+    header.u32(difatSectors ? firstDifat : EndOfChain);
+    header.u32(difatSectors);
     for (quint32 i = 0; i < 109; ++i)
-        header.u32(i < fatSectors ? dataSectors + i : FreeSect);
+        header.u32(i < fatSectors ? firstFat + i : FreeSect);
 
     Bytes fat;
     for (quint32 i = 0; i < dataSectors; ++i)
         fat.u32(i + 1 < dataSectors ? i + 1 : EndOfChain);
     for (quint32 i = 0; i < fatSectors; ++i)
         fat.u32(FatSect);
+    for (quint32 i = 0; i < difatSectors; ++i)
+        fat.u32(DifSect);
     fat.u32(EndOfChain);
     while (fat.size() < qsizetype(fatSectors) * 512)
         fat.u32(FreeSect);
+
+    // FAT sectors past the header's 109, 127 to a DIFAT sector, each pointing to the next.
+    Bytes difat;
+    for (quint32 d = 0; d < difatSectors; ++d) {
+        for (quint32 k = 0; k < 127; ++k) {
+            const quint32 fatIndex = 109 + d * 127 + k;
+            difat.u32(fatIndex < fatSectors ? firstFat + fatIndex : FreeSect);
+        }
+        difat.u32(d + 1 < difatSectors ? firstDifat + d + 1 : EndOfChain);
+    }
 
     Bytes dir;
     dir.raw(directoryEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0));
@@ -535,6 +564,7 @@ QByteArray compoundFile(QByteArray stream)
     QByteArray out = header.data();
     out += stream;
     out += fat.data();
+    out += difat.data();
     out += dir.data();
     return out;
 }

@@ -10,6 +10,8 @@
 
 #include <xlsxwriter.h>
 
+#include <vector>
+
 namespace Report::Export {
 namespace {
 
@@ -111,6 +113,13 @@ void toXlsx(const PreparedReport &report, const QString &path)
     worksheet_set_margins(ws, sheet.leftMargin / 25.4, sheet.rightMargin / 25.4, sheet.topMargin / 25.4,
                           sheet.bottomMargin / 25.4);
     worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+    std::vector<lxw_row_t> breaks;
+    for (int row : sheet.pageBreaks)
+        breaks.push_back(lxw_row_t(row));
+    breaks.resize(std::min<size_t>(breaks.size(), 1023));
+    breaks.push_back(0); // the list ends with a zero
+    if (breaks.size() > 1)
+        worksheet_set_h_pagebreaks(ws, breaks.data());
     for (qsizetype c = 0; c < sheet.columnWidths.size(); ++c)
         worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(std::lround(sheet.columnWidths.at(c))), nullptr);
     for (qsizetype r = 0; r < sheet.rowHeights.size(); ++r)

@@ -144,7 +144,14 @@ void toXmlSpreadsheet(const PreparedReport &report, const QString &path)
              .arg(sheet.rightMargin / 25.4, 0, 'f', 3)
              .arg(sheet.topMargin / 25.4, 0, 'f', 3);
     x += QStringLiteral("   </PageSetup>\n   <Print>\n    <PaperSizeIndex>9</PaperSizeIndex>\n   </Print>\n");
-    x += QStringLiteral("   <DoNotDisplayGridlines/>\n  </WorksheetOptions>\n </Worksheet>\n</Workbook>\n");
+    x += QStringLiteral("   <DoNotDisplayGridlines/>\n  </WorksheetOptions>\n");
+    if (!sheet.pageBreaks.isEmpty()) {
+        x += QStringLiteral("  <PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\n   <RowBreaks>\n");
+        for (int row : sheet.pageBreaks)
+            x += QStringLiteral("    <RowBreak>\n     <Row>%1</Row>\n    </RowBreak>\n").arg(row);
+        x += QStringLiteral("   </RowBreaks>\n  </PageBreaks>\n");
+    }
+    x += QStringLiteral(" </Worksheet>\n</Workbook>\n");
     TextFile::writeAll(path, x.toUtf8());
 }
 
