@@ -21,8 +21,9 @@ done
 exe="$root/$build/bin/KORVEN"
 ini="$root/$build/bin/KORVEN.INI"
 if [ ! -f "$ini" ] || ! grep -q "^Sunucu=sqlite:$demo/host" "$ini"; then
-  printf '[KAYNAK]\r\nSunucu=sqlite:%s\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\r\nMASTER=QAVRO_MASTERV8\r\n' \
-    "$demo/host" > "$ini"
+  # The settings file is in the Turkish code page.
+  printf '[KAYNAK]\r\nSunucu=sqlite:%s\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\r\nUnvan=%s\r\nMASTER=QAVRO_MASTERV8\r\n' \
+    "$demo/host" "ANADOLU TEKSTİL SANAYİ VE TİCARET A.Ş." | iconv -f UTF-8 -t CP1254 > "$ini"
 fi
 cd "$demo"
 if [ -n "${DISPLAY:-}" ]; then
