@@ -146,6 +146,49 @@ private slots:
         QVERIFY(!QFile::exists(settingsFile()));
     }
 
+    void windowsCarryTheirComponentNames_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("login") << QStringLiteral("Login1")
+                               << QStringList{QStringLiteral("Image1"), QStringLiteral("Label1"), QStringLiteral("cxSunucu1"),
+                                              QStringLiteral("cxFirma1"), QStringLiteral("cxDonem1"), QStringLiteral("cxUser1"),
+                                              QStringLiteral("cxPass1"), QStringLiteral("cxTextEdit1"), QStringLiteral("cxUnvan1"),
+                                              QStringLiteral("Panel1"), QStringLiteral("Panel6"), QStringLiteral("BitBtn1"),
+                                              QStringLiteral("BitBtn2"), QStringLiteral("BitBtn3"), QStringLiteral("Timer1")};
+        QTest::newRow("workbench") << QStringLiteral("Menuler1")
+                                   << QStringList{QStringLiteral("MainMenu1"), QStringLiteral("dxBarManager1Bar1"),
+                                                  QStringLiteral("cxPageControl1"), QStringLiteral("cxGrid1"),
+                                                  QStringLiteral("cxCheckBox1"), QStringLiteral("Button1"),
+                                                  QStringLiteral("dxStatusBar1"), QStringLiteral("Edit1"), QStringLiteral("Edit16"),
+                                                  QStringLiteral("CheckBox1"), QStringLiteral("cxComboBox1"), QStringLiteral("Memo1"),
+                                                  QStringLiteral("dxMemData1"), QStringLiteral("dxMemData2"),
+                                                  QStringLiteral("dxABILANCO1"), QStringLiteral("dxPBILANCO"),
+                                                  QStringLiteral("dxBarLargeButton3"), QStringLiteral("dxBarLargeButton10"),
+                                                  QStringLiteral("dxBarLargeButton4"), QStringLiteral("dxBarLargeButton2"),
+                                                  QStringLiteral("dxBarLargeButton9"), QStringLiteral("dxBarLargeButton7"),
+                                                  QStringLiteral("dxBarLargeButton8"), QStringLiteral("StkGrupMenu1"),
+                                                  QStringLiteral("BilanoDizayn1"), QStringLiteral("Dizayn1"), QStringLiteral("AboutMenu1")};
+        QTest::newRow("index editor") << QStringLiteral("EnfDegerForm1")
+                                      << QStringList{QStringLiteral("qENFDEGER"), QStringLiteral("dsENFDEGER"),
+                                                     QStringLiteral("Button1"), QStringLiteral("Label1"), QStringLiteral("cxGrid1")};
+        QTest::newRow("company picker") << QStringLiteral("SirketForm")
+                                        << QStringList{QStringLiteral("cxTextEdit1"), QStringLiteral("Button1"),
+                                                       QStringLiteral("DBGrid1"), QStringLiteral("qSirketList")};
+        QTest::newRow("account list") << QStringLiteral("MUHHESList") << QStringList{QStringLiteral("dxBarKOD"), QStringLiteral("dxBarADI")};
+        QTest::newRow("account card") << QStringLiteral("HesapKartForm") << QStringList{QStringLiteral("cxTextEdit1"), QStringLiteral("cxTextEdit2")};
+    }
+    void windowsCarryTheirComponentNames()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, names);
+        QObject *w = window == QLatin1String("Login1") ? static_cast<QObject *>(Login1) : Login1->findChild<QObject *>(window);
+        QVERIFY2(w, qPrintable(window));
+        QCOMPARE(w->objectName(), window);
+        for (const QString &name : names)
+            QVERIFY2(w->findChild<QObject *>(name), qPrintable(window + QLatin1Char('.') + name));
+    }
+
     void firstLoginCreatesTheIndexTableAndOpensTheWorkbench()
     {
         fillLogin();

@@ -7,7 +7,11 @@
 
 #include <cmath>
 
-RowStore::RowStore(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
+RowStore::RowStore(QString name, QObject *parent) : QObject(parent), m_name(std::move(name))
+{
+    // Windows find their datasets by name, as they find their controls.
+    setObjectName(m_name);
+}
 
 RowStore::~RowStore() = default;
 
