@@ -195,6 +195,24 @@ private slots:
             QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt() > vouchersBefore + 1);
             checkLedgerWhole();
 
+            // The other windows open on the same session.
+            QVERIFY(throughModal([] { Menuler1->Dizayn1Click(); }, QStringLiteral("07-designer")));
+            QVERIFY(throughModal([] { Menuler1->StkGrupMenu1Click(); }, QStringLiteral("08-index-editor")));
+            QVERIFY(throughModal([] {
+                Menuler1->dxMemData1->last();
+                Menuler1->dxMemData1->append();
+                Menuler1->dxMemData1->setValue(QStringLiteral("HESKOD"), QStringLiteral("120"));
+                Menuler1->gridHandlers->GETHESKOD();
+            }, QStringLiteral("09-account-list")));
+            Menuler1->dxMemData1->cancel();
+            QVERIFY(throughModal([] {
+                Menuler1->dxMemData1->edit();
+                Menuler1->dxMemData1->setValue(QStringLiteral("EDHESKOD"), QStringLiteral("699"));
+                Menuler1->gridHandlers->cxGrid1DBTableView1EDHESKODPropertiesEditValueChanged();
+            }, QStringLiteral("10-account-card")));
+            Menuler1->dxMemData1->cancel();
+            QCOMPARE(errors, QStringList());
+
             // The undo of the flags touches no table and unlocks the grid.
             Menuler1->Button1Click();
             QVERIFY(Menuler1->cxGrid1->isEnabled());

@@ -22,11 +22,25 @@ namespace {
 
 const QStringList kFields = {QStringLiteral("Id"), QStringLiteral("YIL"), QStringLiteral("AY"), QStringLiteral("DEGER")};
 
-// Id is the server's: shown, never typed.
+// Id is the server's: shown, never typed. The row header marks the current
+// record, and whether it is being edited.
 class ReadOnlyIdModel : public QIdentityProxyModel
 {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    ReadOnlyIdModel(RowStore &store, QObject *parent) : QIdentityProxyModel(parent), m_store(store) {}
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole) {
+            if (section != m_store.currentIndex())
+                return QString();
+            switch (m_store.state()) {
+            case RowStore::State::Insert: return QStringLiteral("✱");
+            case RowStore::State::Edit: return QStringLiteral("✎");
+            default: return QStringLiteral("▶");
+            }
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         Qt::ItemFlags f = QIdentityProxyModel::flags(index);
@@ -34,6 +48,9 @@ public:
             f &= ~Qt::ItemIsEditable;
         return f;
     }
+
+private:
+    RowStore &m_store;
 };
 
 } // namespace
@@ -72,7 +89,7 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    auto *view = new ReadOnlyIdModel(this);
+    auto *view = new ReadOnlyIdModel(*qENFDEGER, this);
     view->setSourceModel(dsENFDEGER);
     cxGrid1->setModel(view);
     QFont bold(QStringLiteral("Tahoma"));
@@ -82,7 +99,8 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->verticalHeader()->setDefaultSectionSize(22);
-    cxGrid1->verticalHeader()->setFixedWidth(14);
+    cxGrid1->verticalHeader()->setFixedWidth(18);
+    cxGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     const int widths[] = {37, 65, 77, 154};
     for (int i = 0; i < 4; ++i)
         cxGrid1->setColumnWidth(i, widths[i]);
@@ -93,6 +111,9 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
                 qENFDEGER->moveTo(now.row());
         }, this);
     });
+    auto repaintIndicator = [this] { cxGrid1->verticalHeader()->viewport()->update(); };
+    connect(qENFDEGER, &RowStore::stateChanged, this, repaintIndicator);
+    connect(qENFDEGER, &RowStore::currentChanged, this, repaintIndicator);
     connect(qENFDEGER, &RowStore::currentChanged, this, [this](int row) {
         if (row >= 0 && cxGrid1->currentIndex().row() != row)
             cxGrid1->setCurrentIndex(cxGrid1->model()->index(row, qMax(1, cxGrid1->currentIndex().column())));

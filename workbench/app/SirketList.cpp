@@ -72,7 +72,7 @@ TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setAlternatingRowColors(true);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->verticalHeader()->setFixedWidth(14);
+    DBGrid1->verticalHeader()->setVisible(false);
     const int widths[] = {150, 60, 306, 141};
     for (int i = 0; i < 4; ++i)
         DBGrid1->setColumnWidth(i, widths[i]);
