@@ -257,7 +257,7 @@ void TGuncelle1::setPanel(int panel, const QString &text)
 void TGuncelle1::setPercentTexts(int labelPercent, int titlePercent)
 {
     Label6->setText(QString::number(labelPercent) + QLatin1Char('%'));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Güncelle %1%").arg(titlePercent));
+    Notice::setTitle(QStringLiteral("Güncelle %1%").arg(titlePercent));
 }
 
 void TGuncelle1::Timer2Timer()

@@ -92,7 +92,7 @@ void TestUpdater::init()
     m_marker = m_workDir->filePath(QStringLiteral("started"));
     m_errors.clear();
     m_notices.clear();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("QUPLIN"));
+    Notice::setTitle(QStringLiteral("QUPLIN"));
 }
 
 void TestUpdater::cleanup()
@@ -259,7 +259,7 @@ void TestUpdater::update()
     QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
     QStringList atBegin;
     connect(&w->downloader(), &Downloader::workBegin, this, [&] {
-        atBegin << w->findChild<QLabel *>(QStringLiteral("Label6"))->text() << QGuiApplication::applicationDisplayName();
+        atBegin << w->findChild<QLabel *>(QStringLiteral("Label6"))->text() << Notice::title();
     });
     w->Baslat();
 
@@ -275,7 +275,9 @@ void TestUpdater::update()
 
     QCOMPARE(atBegin, (QStringList{QStringLiteral("1%"), QStringLiteral("Güncelle 1%")}));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("100%"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Güncelle 101%"));
+    QCOMPARE(Notice::title(), QStringLiteral("Güncelle 101%"));
+    // The title is the boxes' caption only; the platform adds a display name to window captions.
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Güncelle 101%"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("KORVEN Yükleniyor..."));
     QCOMPARE(w->panelText(2), Formats::grouped(fresh.size()) + QStringLiteral(" Bayt"));
