@@ -389,7 +389,7 @@ void TGuncelle1::SpeedButton2Click()
     }
     if (!m_form2)
         return;
-    m_form2->setText(Ansi::decode(page.body));
+    m_form2->setText(PageText::decode(page.body));
     m_form2->move(frameGeometry().left() + frameGeometry().width(), frameGeometry().top());
     m_form2->exec();
     // A failed fetch that left nothing to keep does not wipe an earlier change log.

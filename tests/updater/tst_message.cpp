@@ -108,6 +108,11 @@ void MessageWindowTest::shownAndSaved_data()
         << QByteArray("G\xfcncelleme: \xdd\xfe\xf0\r\nYeni s\xfcr\xfcm");
     QTest::newRow("page in UTF-8 read as code page 1254")
         << 200 << QByteArray("d\xc3\xbc\xc4\x9fme") << "dÃ¼ÄŸme" << QByteArray("d\xc3\xbc\xc4\x9fme");
+    QTest::newRow("UTF-8 letters on unused code page slots keep their bytes")
+        << 200 << QByteArray("\xc5\x9e\xc4\x9e \xc4\xb0") << QStringLiteral("Å\u009eÄ\u009e Ä°")
+        << QByteArray("\xc5\x9e\xc4\x9e \xc4\xb0");
+    QTest::newRow("no-break space kept")
+        << 200 << QByteArray("1\xa0" "000 TL") << QStringLiteral("1\u00a0000 TL") << QByteArray("1\xa0" "000 TL");
     QTest::newRow("error page shown like any other")
         << 500 << QByteArray("<html><b>Sunucu hatas\xfd</b></html>") << "<html><b>Sunucu hatası</b></html>"
         << QByteArray("<html><b>Sunucu hatas\xfd</b></html>");
