@@ -41,7 +41,7 @@ Q_SIGNALS:
     void workBegin(qint64 expected);   // 0 when the server announces no length
     void work(qint64 received);
     void workEnd();
-    void disconnected();               // every fetch ends with it
+    void disconnected();               // the connection dropped or was closed
 
 private:
     QNetworkAccessManager m_manager;

@@ -230,11 +230,13 @@ void TestUpdater::update_data()
     QTest::addColumn<bool>("oldProgram");
     QTest::addColumn<QByteArray>("earlierBackup");
     QTest::addColumn<bool>("announceLength");
+    QTest::addColumn<bool>("keepAlive");
 
-    QTest::newRow("first update") << true << QByteArray() << true;
-    QTest::newRow("earlier backup kept") << true << QByteArray("older program") << true;
-    QTest::newRow("no program yet") << false << QByteArray() << true;
-    QTest::newRow("server announces no length") << true << QByteArray() << false;
+    QTest::newRow("first update") << true << QByteArray() << true << false;
+    QTest::newRow("earlier backup kept") << true << QByteArray("older program") << true << false;
+    QTest::newRow("no program yet") << false << QByteArray() << true << false;
+    QTest::newRow("server announces no length") << true << QByteArray() << false << false;
+    QTest::newRow("server keeps the connection open") << true << QByteArray() << true << true;
 }
 
 void TestUpdater::update()
@@ -242,6 +244,7 @@ void TestUpdater::update()
     QFETCH(bool, oldProgram);
     QFETCH(QByteArray, earlierBackup);
     QFETCH(bool, announceLength);
+    QFETCH(bool, keepAlive);
 
     const QByteArray fresh = program(QStringLiteral("trusted"));
     QVERIFY(!fresh.isEmpty());
@@ -249,6 +252,7 @@ void TestUpdater::update()
     Answer a;
     a.body = fresh;
     a.announceLength = announceLength;
+    a.keepAlive = keepAlive;
     server.answer(QStringLiteral("/download/KORVEN"), a);
     if (oldProgram)
         QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
@@ -283,6 +287,8 @@ void TestUpdater::update()
     QCOMPARE(w->panelText(2), Formats::grouped(fresh.size()) + QStringLiteral(" Bayt"));
     QCOMPARE(w->panelText(3), announceLength ? Formats::grouped(fresh.size()) + QStringLiteral(" Bayt") : QStringLiteral(" Bayt"));
     QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->text(), QStringLiteral("Son"));
+    // Only a connection the server closes reads "Koptu".
+    QCOMPARE(w->panelText(0), keepAlive ? QStringLiteral("İşlem Tamamlandı.") : QStringLiteral("Koptu"));
 
     const QByteArray request = server.requests().value(0);
     QVERIFY(request.startsWith("GET /download/KORVEN HTTP/1.1\r\n"));
