@@ -27,6 +27,8 @@ private Q_SLOTS:
     void shownAndSaved();
     void typedTextIsSaved();
     void eachPressFetchesAnew();
+    void redirects_data();
+    void redirects();
     void failedFetch_data();
     void failedFetch();
 
@@ -174,6 +176,37 @@ void MessageWindowTest::eachPressFetchesAnew()
     press();
     QCOMPARE(m_shown, QStringLiteral("second"));
     QCOMPARE(server.requests().size(), 2);
+}
+
+void MessageWindowTest::redirects_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one redirect followed") << 1 << "sayfa";
+    QTest::newRow("five redirects followed") << 5 << "sayfa";
+    QTest::newRow("a sixth is not") << 6 << "";
+}
+
+void MessageWindowTest::redirects()
+{
+    QFETCH(int, hops);
+    QFETCH(QString, shown);
+
+    LoopbackServer server;
+    for (int i = 0; i < hops; ++i) {
+        Answer hop;
+        hop.status = 302;
+        hop.reason = "Found";
+        hop.headers.append({"Location", server.url(QStringLiteral("/r%1").arg(i + 1)).toEncoded()});
+        server.answer(QStringLiteral("/r%1").arg(i), hop);
+    }
+    Answer page;
+    page.body = "sayfa";
+    server.answer(QStringLiteral("/r%1").arg(hops), page);
+    makeWindow(server.url(QStringLiteral("/r0")));
+    press();
+    QCOMPARE(m_shown, shown);
+    QCOMPARE(m_window->panelText(0) == QStringLiteral("-"), !shown.isEmpty());
 }
 
 void MessageWindowTest::failedFetch_data()
