@@ -23,6 +23,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kStart = QStringLiteral("Başlat");
@@ -314,6 +320,12 @@ void TGuncelle1::download()
     Timer1->stop();
     if (!incoming.flush())
         throw AppError(incoming.errorString());
+#ifdef Q_OS_UNIX
+    // On disk before it is renamed over the program, so a crash right after
+    // the swap cannot leave an empty program behind.
+    if (::fsync(incoming.handle()) != 0)
+        throw AppError(QString::fromLocal8Bit(strerror(errno)));
+#endif
     incoming.close();
 
     QString reason;
