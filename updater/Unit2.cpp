@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "TextFile.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -65,6 +66,16 @@ void TForm2::setText(const QString &text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Memo1->setPlainText(t);
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // A window, not a question: Escape does not close it (its close box does).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QString TForm2::text() const

@@ -29,6 +29,9 @@ public:
     // byte-order mark and no line end added. Throws AppError on failure.
     void saveTo(const QString &path) const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QPlainTextEdit *Memo1 = nullptr;
 };

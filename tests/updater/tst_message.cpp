@@ -153,13 +153,17 @@ void MessageWindowTest::typedTextIsSaved()
     a.body = "Merhaba";
     server.answer(QStringLiteral("/m"), a);
     makeWindow(server.url(QStringLiteral("/m")));
-    press([](TForm2 *form) {
+    bool openAfterEscape = false;
+    press([&](TForm2 *form) {
         auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+        QTest::keyClick(memo, Qt::Key_Escape);
+        openAfterEscape = form->isVisible();
         memo->moveCursor(QTextCursor::End);
         QTest::keyClicks(memo, QStringLiteral(" d"));
         QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("ü"), Qt::NoModifier);
         QTest::keyClicks(memo, QStringLiteral("nya"));
     });
+    QVERIFY(openAfterEscape);
     QCOMPARE(readFile(changeLog()), QByteArray("Merhaba d\xfcnya"));
 }
 
