@@ -27,8 +27,10 @@ Downloader::Downloader(QObject *parent) : QObject(parent)
 
 void Downloader::abort()
 {
-    if (m_reply)
-        m_reply->abort();
+    if (!m_reply)
+        return;
+    m_aborted = true;
+    m_reply->abort();
 }
 
 void Downloader::get(const QUrl &url, QIODevice *out)
@@ -45,6 +47,7 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         tls.setCaCertificates(m_roots);
     request.setSslConfiguration(tls);
 
+    m_aborted = false;
     QNetworkReply *reply = m_manager.get(request);
     // The body goes to the file as it comes; at most this much waits in memory.
     reply->setReadBufferSize(kReadBuffer);
@@ -106,7 +109,12 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     m_reply.clear();
 
     QString failure;
-    if (!writeError.isNull()) {
+    if (m_aborted) {
+        // Cancelled while a message box kept the fetch from returning: it
+        // may have ended well meanwhile, but the user has said no.
+        failure = reply->error() == QNetworkReply::NoError ? QStringLiteral("Operation canceled")
+                                                           : reply->errorString();
+    } else if (!writeError.isNull()) {
         failure = writeError;
     } else if (status && !isSuccess(status)) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

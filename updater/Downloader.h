@@ -31,7 +31,8 @@ public:
     // redirect included), a body cut short, a write error, abort().
     void get(const QUrl &url, QIODevice *out);
 
-    // Drops the running request, if any; get() then fails.
+    // Drops the running request, if any; get() then fails, also when the
+    // body had all arrived by then.
     void abort();
 
     bool isRunning() const { return !m_reply.isNull(); }
@@ -47,4 +48,5 @@ private:
     QNetworkAccessManager m_manager;
     QList<QSslCertificate> m_roots;
     QPointer<QNetworkReply> m_reply;
+    bool m_aborted = false;
 };

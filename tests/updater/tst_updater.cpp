@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 const QString kDone = QStringLiteral("Yükleme Tamamlandı\r Program şimdi yeniden çalıştırılacak!");
@@ -50,13 +52,14 @@ private Q_SLOTS:
     void endButtonAfterFailedFetchEndsWithoutSettings();
     void cancelDuringCountdown();
     void cancelDuringFetch();
+    void cancelWhileTheDownloadEndsBehindTheMessage();
 
 private:
     std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {}, bool countdown = false);
     QString app(const QString &name = QString()) const { return QDir(m_workDir->filePath(QStringLiteral("app"))).filePath(name); }
     QString cwd(const QString &name) const { return QDir(m_workDir->filePath(QStringLiteral("cwd"))).filePath(name); }
     QString keys(const QString &name) const { return QDir(m_keys.path()).filePath(name); }
-    QByteArray program(const QString &signer) const;
+    QByteArray program(const QString &signer, qsizetype padding = 0) const;
     QStringList leftovers() const;
 
     QTemporaryDir m_keys;
@@ -65,6 +68,7 @@ private:
     QByteArray m_old = "#!/bin/sh\necho old program\n";
     QStringList m_errors;
     QStringList m_notices;
+    std::function<void()> m_whileNoticeOpen; // what happens while the user reads a message
     TlsIdentity m_tls;
     TlsIdentity m_tlsOtherHost;
     QString m_startDir;
@@ -80,7 +84,11 @@ void TestUpdater::initTestCase()
     }
     m_startDir = QDir::currentPath();
     ErrorBox::setSink([this](const QString &m) { m_errors.append(m); });
-    Notice::setSink([this](const QString &m) { m_notices.append(m); });
+    Notice::setSink([this](const QString &m) {
+        m_notices.append(m);
+        if (m_whileNoticeOpen)
+            std::exchange(m_whileNoticeOpen, nullptr)();
+    });
 }
 
 void TestUpdater::init()
@@ -101,12 +109,12 @@ void TestUpdater::cleanup()
     m_workDir.reset();
 }
 
-QByteArray TestUpdater::program(const QString &signer) const
+QByteArray TestUpdater::program(const QString &signer, qsizetype padding) const
 {
     const QString file = m_workDir->filePath(QStringLiteral("new-program"));
     QFile::remove(file);
     // The shell stops at "exit", before the signature's bytes.
-    writeFile(file, "#!/bin/sh\necho started > '" + m_marker.toUtf8() + "'\nexit 0\n");
+    writeFile(file, "#!/bin/sh\necho started > '" + m_marker.toUtf8() + "'\nexit 0\n" + QByteArray(padding, '#'));
     if (!signer.isEmpty() && !signFile(keys(signer), file))
         return QByteArray();
     return readFile(file);
@@ -481,6 +489,35 @@ void TestUpdater::cancelDuringFetch()
     QVERIFY(!w->isVisible());
     QVERIFY(QFile::exists(app(QStringLiteral("QUPLIN.INI"))));
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(!QFile::exists(m_marker));
+}
+
+void TestUpdater::cancelWhileTheDownloadEndsBehindTheMessage()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"), 300000);
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
+    qint64 received = 0;
+    connect(&w->downloader(), &Downloader::work, this, [&](qint64 n) { received = n; });
+    // The cancel message stays open until the whole body has arrived.
+    m_whileNoticeOpen = [&] {
+        QVERIFY(QTest::qWaitFor([&] { return received == a.body.size(); }));
+        QTest::qWait(100);
+    };
+    connect(&w->downloader(), &Downloader::work, w.get(), [&] { w->SpeedButton3Click(); }, Qt::SingleShotConnection);
+    w->Baslat();
+
+    QCOMPARE(received, a.body.size());
+    QCOMPARE(m_notices, QStringList{kCancelled});
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QVERIFY(!QFile::exists(cwd(QStringLiteral("UPDATE.OLD"))));
     QCOMPARE(leftovers(), QStringList());
     QVERIFY(!QFile::exists(m_marker));
 }
