@@ -382,9 +382,11 @@ void TestUpdater::tls_data()
     QTest::addColumn<bool>("otherHost");
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<bool>("updated");
-    QTest::newRow("trusted certificate") << false << true << true;
-    QTest::newRow("certificate from an untrusted root") << false << false << false;
-    QTest::newRow("certificate names another host") << true << true << false;
+    QTest::addColumn<bool>("tls13Only");
+    QTest::newRow("trusted certificate") << false << true << true << false;
+    QTest::newRow("certificate from an untrusted root") << false << false << false << false;
+    QTest::newRow("certificate names another host") << true << true << false << false;
+    QTest::newRow("server speaks only TLS 1.3") << false << true << false << true;
 }
 
 void TestUpdater::tls()
@@ -394,10 +396,14 @@ void TestUpdater::tls()
     QFETCH(bool, otherHost);
     QFETCH(bool, trusted);
     QFETCH(bool, updated);
+    QFETCH(bool, tls13Only);
 
     const TlsIdentity &id = otherHost ? m_tlsOtherHost : m_tls;
     QVERIFY(!id.roots.isEmpty());
-    LoopbackServer server(id.server);
+    QSslConfiguration serverTls = id.server;
+    if (tls13Only)
+        serverTls.setProtocol(QSsl::TlsV1_3);
+    LoopbackServer server(serverTls);
     Answer a;
     a.body = program(QStringLiteral("trusted"));
     server.answer(QStringLiteral("/KORVEN"), a);
