@@ -40,6 +40,9 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    // The body as served: progress counts the bytes that the length announces,
+    // and nothing is unpacked on the way (left to itself Qt asks for gzip, br, ...).
+    request.setRawHeader("Accept-Encoding", "identity");
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -124,9 +127,8 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     } else if (!status) {
         failure = QStringLiteral("Sunucudan yanıt gelmedi.");
     } else {
-        // A compressed body is unpacked on arrival, so its length no longer compares.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && received != length.toLongLong())
+        if (length.isValid() && received != length.toLongLong())
             failure = QStringLiteral("Bağlantı kesildi: %1 / %2 bayt alındı.").arg(received).arg(length.toLongLong());
     }
 

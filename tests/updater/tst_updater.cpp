@@ -302,6 +302,8 @@ void TestUpdater::update()
     QVERIFY(request.startsWith("GET /download/KORVEN HTTP/1.1\r\n"));
     QVERIFY(request.contains("\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
     QVERIFY(request.contains("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)"));
+    // Nothing compressed: the byte counts are those of the file.
+    QVERIFY(request.contains("\r\nAccept-Encoding: identity\r\n"));
 }
 
 void TestUpdater::failedUpdateKeepsTheOldProgram_data()
