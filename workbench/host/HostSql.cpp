@@ -42,7 +42,7 @@ QString stepDocumentNumber(HostConnection::Engine engine)
     if (engine == HostConnection::Engine::SqlServer)
         // The prefix passes through as Unicode: a table variable takes tempdb's collation,
         // whose code page may lack the company's Turkish letters.
-        return QStringLiteral("SET NOCOUNT ON; DECLARE @old TABLE (EVRNO INT, EVRONTAKI NVARCHAR(MAX), EVRHANEBOY INT); "
+        return QStringLiteral("SET NOCOUNT ON; DECLARE @old TABLE (EVRNO INT, EVRONTAKI NVARCHAR(4000), EVRHANEBOY INT); "
                               "UPDATE EVRAKNO SET EVRNO=EVRNO+1 OUTPUT deleted.EVRNO, deleted.EVRONTAKI, deleted.EVRHANEBOY "
                               "INTO @old WHERE EVRNOMODUL=4 AND EVRSIRANO=1; SELECT EVRNO, EVRONTAKI, EVRHANEBOY FROM @old; "
                               "SET NOCOUNT OFF");
