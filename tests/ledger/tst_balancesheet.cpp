@@ -66,6 +66,7 @@ private Q_SLOTS:
     void build_data();
     void build();
     void rebuildReplaces();
+    void contraDifferenceIsCurrency();
     void failureKeepsWhatWasBuilt_data();
     void failureKeepsWhatWasBuilt();
 };
@@ -209,6 +210,21 @@ void BalanceSheetTest::rebuildReplaces()
     QVERIFY(rows.rows(BalanceSide::Assets).isEmpty());
     QCOMPARE(rows.rows(BalanceSide::Liabilities).first().field("D1A"), QVariant());
     QCOMPARE(rows.rows(BalanceSide::Liabilities).last().field("D2A"), QVariant(500.0));
+}
+
+void BalanceSheetTest::contraDifferenceIsCurrency()
+{
+    // 0.3 - 0.1 in binary is 0.19999999999999998; the field holds 0.2.
+    LedgerFixture f;
+    f.exec("INSERT INTO MUHHAR (MUHHARMUHKOD, MUHHARBATIPI, MUHHARTUTAR, MUHHARCINSI, MUHHAROZELKOD) VALUES"
+           " ('250', 1, 0.3, 4, ''), ('257', 2, 0.1, 4, '')");
+    f.exec("INSERT INTO MUHBILTAN VALUES ('BILTABDETAY', 1, 'AKT', '250-250', 'D-Maddi Duran Varlıklar', 'C'),"
+           " ('BILTABDETAY', 2, '', '257-257', 'Amortisman', 'C')");
+    FakeWorkbench wb;
+    BalanceSheetRows rows;
+    BalanceSheetBuilder(f.host, wb, rows).CarDonem();
+    QCOMPARE(rows.rows(BalanceSide::Assets).size(), 3);
+    QVERIFY(rows.rows(BalanceSide::Assets).at(1).amount(2, QLatin1Char('C')) == 0.2);
 }
 
 void BalanceSheetTest::failureKeepsWhatWasBuilt_data()
