@@ -234,7 +234,7 @@ ReportDesigner::ReportDesigner(Template report, QString path, QList<ReportDatase
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1280, 860);
     m_askFileName = [this] {
-        QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Farklı Kaydet"), QStringLiteral("FISFORM.fr3"),
+        QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Farklı Kaydet"), m_proposedName,
                                                     QStringLiteral("Rapor şablonu (*.fr3)"));
         if (!name.isEmpty() && !name.contains(QLatin1Char('.')))
             name += QStringLiteral(".fr3");
