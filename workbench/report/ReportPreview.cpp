@@ -418,12 +418,22 @@ void ReportPreview::exportAs(Format format)
     // The export filters replace an existing file without asking.
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Dışa Aktar"), QString(), filter, nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        exportFile(format, path);
+}
+
+bool ReportPreview::exportFile(Format format, const QString &path)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ErrorBox::guard([&] { exportTo(format, path); }, this);
-    if (ok)
+    try {
+        exportTo(format, path);
+    } catch (...) {
         QApplication::restoreOverrideCursor();
+        ErrorBox::show(ErrorBox::messageOf(std::current_exception()), this);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
 }
 
 } // namespace Report
