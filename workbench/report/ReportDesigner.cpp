@@ -116,7 +116,9 @@ protected:
                 po.frame = o.frame;
                 po.hAlign = o.hAlign;
                 po.vAlign = o.vAlign;
-                po.wordWrap = false; // expressions are long; one clipped line reads best
+                // Expressions are long and read best on one clipped line; plain
+                // captions wrap as they print.
+                po.wordWrap = o.wordWrap && !po.text.contains(QLatin1Char('['));
                 po.fill = o.fill;
                 po.diagonal = o.diagonal;
                 po.shape = o.shape;
