@@ -6,6 +6,8 @@
 #include "ValueFormat.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace Report;
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void highlight_data();
     void highlight();
     void balanceSheetTitlesAreBold();
+    void textTags_data();
+    void textTags();
     void numberFormats_data();
     void numberFormats();
     void dateFormats_data();
@@ -195,6 +199,46 @@ void TestReportEngine::balanceSheetTitlesAreBold()
     QCOMPARE(bold, (QStringList{QStringLiteral("AKTİFLER"), QStringLiteral("IV-DİĞER VARLIKLAR"), QStringLiteral("PASİFLER")}));
     QCOMPARE(plain.size(), 15);
     QVERIFY(!plain.contains(QStringLiteral("AKTİFLER")));
+}
+
+// Memos that allow text tags print their text formatted, without the tags;
+// spreadsheets and the text form get the plain text.
+void TestReportEngine::textTags_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("runs"); // start+length:style[:colour] …
+    const QByteArray text = "Text=\"&#60;b&#62;Firma:&#60;/b&#62; [frxDBUNVAN.&#34;SIRKOD&#34;] "
+                            "&#60;font color=&#34;#ff0000&#34;&#62;&#60;i&#62;iptal&#60;/i&#62;&#60;/font&#62; a &#60; b\"";
+    QTest::newRow("tags allowed") << QByteArray("AllowHTMLTags=\"True\" " + text) << "Firma: 001 iptal a < b"
+                                  << "0+6:1 11+5:2:#ff0000";
+    QTest::newRow("tags not allowed") << text
+                                      << "<b>Firma:</b> 001 <font color=\"#ff0000\"><i>iptal</i></font> a < b" << "";
+    QTest::newRow("unclosed tag runs to the end") << QByteArray("AllowHTMLTags=\"True\" Text=\"x&#60;u&#62;yz\"")
+                                                  << "xyz" << "1+2:4";
+}
+
+void TestReportEngine::textTags()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, text);
+    QFETCH(QString, runs);
+    const Template t = Fr3File::parse(
+        wrap("", "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Width=\"300\" Height=\"18\" "
+                 + attributes + "/></TfrxPageHeader>"));
+    SampleData::Set data(1);
+    const PreparedReport prepared = Engine(t, data.all()).prepare();
+    const PreparedObject &o = prepared.pages.at(0).objects.at(0);
+    QCOMPARE(o.text, text);
+    QStringList got;
+    for (const TextRun &r : o.runs)
+        got << QStringLiteral("%1+%2:%3").arg(r.start).arg(r.length).arg(r.style)
+                   + (r.color.isValid() ? QLatin1Char(':') + r.color.name() : QString());
+    QCOMPARE(got.join(QLatin1Char(' ')), runs);
+    // And it paints.
+    QImage image(400, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    paintPage(painter, prepared.pages.at(0));
 }
 
 void TestReportEngine::numberFormats_data()

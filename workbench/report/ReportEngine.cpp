@@ -52,6 +52,7 @@ struct CompiledObject
     const ReportObject *source = nullptr;
     CompiledText text;
     bool hideZeros = false;
+    bool textTags = false; // <b>, <i>, <font color> … format the text
     Highlight highlight;
 };
 
@@ -184,6 +185,7 @@ void Run::compileObjects(const QList<ReportObject> &objects, CompiledBand *out, 
         CompiledObject c;
         c.source = &o;
         c.hideZeros = extraValue(o.extra, "HideZeros").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        c.textTags = extraValue(o.extra, "AllowHTMLTags").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
             QString text = o.text;
             if (text.isEmpty() && !o.dataField.isEmpty())
@@ -403,6 +405,8 @@ void Run::newPage()
         o.name = s.name;
         o.rect = QRectF(x0 + s.left, y0 + s.top, s.width, s.height);
         o.text = c.text.evaluate(*this, s.displayFormat);
+        if (c.textTags)
+            o.text = parseTextTags(o.text, &o.runs);
         o.font = s.font;
         o.frame = s.frame;
         o.hAlign = s.hAlign;
@@ -454,8 +458,10 @@ void Run::printBand(const CompiledBand &band, bool reprint)
                         o.fill = *c.highlight.fill;
                 }
             }
+            if (c.textTags)
+                o.text = parseTextTags(o.text, &o.runs);
             if (b.stretched && s.stretch != StretchMode::None && !o.text.isEmpty()) {
-                const int lines = lineCount(o.text, s.font, s.width - 2 * MemoGapX, s.wordWrap);
+                const int lines = lineCount(o.text, o.font, s.width - 2 * MemoGapX, s.wordWrap, o.runs);
                 const double h = lines * lineHeight(s.font) + 2 * MemoGapY;
                 if (h > s.height + 0.5)
                     o.rect.setHeight(h);
