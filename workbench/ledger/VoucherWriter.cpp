@@ -66,7 +66,16 @@ const char kTotalsAdd[] = "UPDATE MUHMIZDEGER SET MUHBORC=ISNULL(MUHBORC,0)+:pBO
 const char kTotalsInsert[] =
     "INSERT INTO MUHMIZDEGER(MUHKOD,MUHYIL,MUHAY,MUHRAKTIP,MUHBORC,MUHALACAK) VALUES (:pKOD,:pYIL,:pAY,:pTIP,:pBORC,:pALACAK )";
 
-const char kHeaderTotals[] = "UPDATE MUHFIS SET MUHFISBORCTOP=:pBORC,MUHFISALACAKTOP=:pALACAK WHERE MUHFISREFNO=:pREF";
+// The header's totals from the lines this row wrote, summed by the server in
+// the columns' own decimals, so that they come out exactly as the lines' sums.
+// %1 is empty for a header written with this row, else the column itself.
+const char kHeaderTotals[] =
+    "UPDATE MUHFIS SET "
+    "MUHFISBORCTOP=%1(SELECT ISNULL(SUM(MUHHARTUTAR),0) FROM MUHHAR WHERE MUHHARREFNO=:pREF1 AND MUHHARSIRANO>=:pSIRA1 "
+    "AND MUHHARBATIPI=1),"
+    "MUHFISALACAKTOP=%2(SELECT ISNULL(SUM(MUHHARTUTAR),0) FROM MUHHAR WHERE MUHHARREFNO=:pREF2 AND MUHHARSIRANO>=:pSIRA2 "
+    "AND MUHHARBATIPI<>1) "
+    "WHERE MUHFISREFNO=:pREF";
 
 const char kNet698[] = "SELECT ISNULL(SUM(CASE WHEN MUHHARBATIPI=1 THEN MUHHARTUTAR ELSE 0 END),0)"
                        "-ISNULL(SUM(CASE WHEN MUHHARBATIPI=2 THEN MUHHARTUTAR ELSE 0 END),0) AS NET "
@@ -184,6 +193,7 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
     m_state.headerCredit = amount;
     m_state.lineDebit = 0;
     m_state.lineCredit = 0;
+    m_headerWritten = true;
 }
 
 qint32 VoucherWriter::highestLineNumber()
@@ -257,6 +267,8 @@ void VoucherWriter::insertLine(const Line &line)
         .bind(QStringLiteral("pMUHHARSTKINDTUT"), 0);
     insert.exec();
 
+    if (m_firstLine == 0 || line.number < m_firstLine)
+        m_firstLine = line.number;
     if (line.side == 1)
         m_state.lineDebit += line.amount;
     else
@@ -368,9 +380,15 @@ void VoucherWriter::syncHeaderTotals()
 {
     if (m_state.headerDebit == m_state.lineDebit && m_state.headerCredit == m_state.lineCredit)
         return;
-    HostQuery update(m_host, sql(kHeaderTotals));
-    update.bind(QStringLiteral("pBORC"), m_state.lineDebit)
-        .bind(QStringLiteral("pALACAK"), m_state.lineCredit)
+    // A header written with this row covers these lines alone; an earlier one
+    // already holds the lines before them.
+    const QString base = m_headerWritten ? QString() : QStringLiteral("MUHFISBORCTOP+");
+    const QString baseCredit = m_headerWritten ? QString() : QStringLiteral("MUHFISALACAKTOP+");
+    HostQuery update(m_host, sql(kHeaderTotals).arg(base, baseCredit));
+    update.bind(QStringLiteral("pREF1"), m_state.voucherReference)
+        .bind(QStringLiteral("pSIRA1"), m_firstLine)
+        .bind(QStringLiteral("pREF2"), m_state.voucherReference)
+        .bind(QStringLiteral("pSIRA2"), m_firstLine)
         .bind(QStringLiteral("pREF"), m_state.voucherReference)
         .exec();
     m_state.headerDebit = m_state.lineDebit;

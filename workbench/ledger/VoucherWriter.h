@@ -38,6 +38,7 @@ public:
     // accounts, carried to the closing account of the settings.
     void KapatSONU(const QDate &voucherDate);
     // Brings the current header's totals up to its lines when they differ.
+    // Call once, after the row's last line: it adds the lines this writer wrote.
     void syncHeaderTotals();
 
 private:
@@ -58,4 +59,6 @@ private:
     HostConnection &m_host;
     const LedgerWorkbench &m_workbench;
     LedgerState &m_state;
+    bool m_headerWritten = false; // a header was written by this writer
+    qint32 m_firstLine = 0;       // the lowest line number this writer wrote
 };
