@@ -23,17 +23,20 @@ public:
         ++previews;
         lastReport = std::move(report);
     }
-    void design(Template report, const QString &path, const QList<ReportDataset *> &, QWidget *) override
+    void design(Template report, const QString &path, const QString &proposedName, const QList<ReportDataset *> &,
+                QWidget *) override
     {
         ++designs;
         lastTemplate = std::move(report);
         lastPath = path;
+        lastProposedName = proposedName;
     }
     int previews = 0;
     int designs = 0;
     PreparedReport lastReport;
     Template lastTemplate;
     QString lastPath;
+    QString lastProposedName;
 };
 
 class TestReportCommands : public QObject
@@ -142,6 +145,9 @@ void TestReportCommands::designOpensOnlyWhatPrepares()
     QCOMPARE(windows.designs, opens ? 1 : 0);
     QCOMPARE(windows.lastPath, path);
     QCOMPARE(windows.lastTemplate.isEmpty(), source.isEmpty() || !opens);
+    // Without a file the save proposes the template's own name, not the other report's.
+    if (opens)
+        QCOMPARE(windows.lastProposedName, QStringLiteral("BILANCO.fr3"));
 }
 
 void TestReportCommands::balanceSheetBuildsFirstAndRestoresTheCursor()

@@ -6,6 +6,8 @@
 #include "ValueFormat.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace Report;
@@ -23,6 +25,11 @@ private Q_SLOTS:
     void templateThatCannotBePrepared_data();
     void templateThatCannotBePrepared();
     void emptyTemplateHasNoPage();
+    void highlight_data();
+    void highlight();
+    void balanceSheetTitlesAreBold();
+    void textTags_data();
+    void textTags();
     void numberFormats_data();
     void numberFormats();
     void dateFormats_data();
@@ -105,6 +112,10 @@ void TestReportEngine::templateThatCannotBePrepared_data()
     QTest::newRow("unknown function")
         << wrap(noScript, "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Text=\"[Firma('A')]\"/></TfrxPageHeader>")
         << "\"Firma\"";
+    QTest::newRow("highlight condition")
+        << wrap(noScript, "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Text=\"a\" "
+                          "Highlight.Condition=\"Firma('A') = 1\" Highlight.Font.Style=\"1\"/></TfrxPageHeader>")
+        << "\"Firma\"";
     QTest::newRow("group band")
         << wrap(noScript, "<TfrxGroupHeader Name=\"G\" Height=\"20\" Condition=\"x\"/>") << "Group Header";
 }
@@ -130,6 +141,104 @@ void TestReportEngine::emptyTemplateHasNoPage()
     const Template empty;
     SampleData::Set data(3);
     QCOMPARE(Engine(empty, data.all()).prepare().pages.size(), 0);
+}
+
+// A memo's highlight changes its look on the records where its condition holds.
+void TestReportEngine::highlight_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("expected"); // per record: b bold, r red text, y yellow fill, - as designed
+    QTest::newRow("on the memo's value") << QByteArray("Highlight.Condition=\"Value &#60; 100000\" Highlight.Font.Style=\"1\"")
+                                         << "b--";
+    QTest::newRow("on another field")
+        << QByteArray("Highlight.Condition=\"Copy(&#60;frxDBDataset1.&#34;HESKOD&#34;&#62;, 1, 3) = '252'\" "
+                      "Highlight.Font.Style=\"1\" Highlight.Font.Color=\"clRed\" Highlight.Color=\"65535\"")
+        << "-bry-";
+    QTest::newRow("never") << QByteArray("Highlight.Condition=\"Value &#60; 0\" Highlight.Font.Style=\"1\"") << "---";
+    QTest::newRow("no condition") << QByteArray("Highlight.Font.Style=\"1\"") << "---";
+}
+
+void TestReportEngine::highlight()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, expected);
+    const Template t = Fr3File::parse(wrap("", "<TfrxMasterData Name=\"M\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+                                               "<TfrxMemoView Name=\"T\" Width=\"100\" Height=\"18\" "
+                                               "Text=\"[frxDBDataset1.&#34;TUTAR&#34;]\" " + attributes + "/></TfrxMasterData>"));
+    SampleData::Set data(3); // TUTAR 13.000, 953.000,01, 896.000,02; HESKOD 250…, 252…, 253…
+    const PreparedReport prepared = Engine(t, data.all()).prepare();
+    QString got;
+    for (const PreparedObject &o : prepared.pages.value(0).objects) {
+        QString mark;
+        if (o.font.style & FontBold)
+            mark += QLatin1Char('b');
+        if (o.font.color == QColor(Qt::red))
+            mark += QLatin1Char('r');
+        if (o.fill == QColor(Qt::yellow))
+            mark += QLatin1Char('y');
+        got += mark.isEmpty() ? QStringLiteral("-") : mark;
+    }
+    QCOMPARE(got, expected);
+}
+
+// The shipped balance sheet sets the headings and section titles (rows
+// without amounts) in bold, and nothing else.
+void TestReportEngine::balanceSheetTitlesAreBold()
+{
+    const Template t = Fr3File::load(sourcePath(QStringLiteral("deploy/BILANCO.fr3")));
+    SampleData::Set data(0);
+    SampleData::balanceRow(*data.aktif, QStringLiteral("IV-DİĞER VARLIKLAR"));
+    const PreparedReport prepared = Engine(t, data.all()).prepare();
+    QStringList bold, plain;
+    for (const PreparedPage &page : prepared.pages) {
+        for (const PreparedObject &o : page.objects) {
+            if (o.name == QLatin1String("AAcik") || o.name == QLatin1String("PAcik"))
+                ((o.font.style & FontBold) ? bold : plain).append(o.text);
+        }
+    }
+    QCOMPARE(bold, (QStringList{QStringLiteral("AKTİFLER"), QStringLiteral("IV-DİĞER VARLIKLAR"), QStringLiteral("PASİFLER")}));
+    QCOMPARE(plain.size(), 15);
+    QVERIFY(!plain.contains(QStringLiteral("AKTİFLER")));
+}
+
+// Memos that allow text tags print their text formatted, without the tags;
+// spreadsheets and the text form get the plain text.
+void TestReportEngine::textTags_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("runs"); // start+length:style[:colour] …
+    const QByteArray text = "Text=\"&#60;b&#62;Firma:&#60;/b&#62; [frxDBUNVAN.&#34;SIRKOD&#34;] "
+                            "&#60;font color=&#34;#ff0000&#34;&#62;&#60;i&#62;iptal&#60;/i&#62;&#60;/font&#62; a &#60; b\"";
+    QTest::newRow("tags allowed") << QByteArray("AllowHTMLTags=\"True\" " + text) << "Firma: 001 iptal a < b"
+                                  << "0+6:1 11+5:2:#ff0000";
+    QTest::newRow("tags not allowed") << text
+                                      << "<b>Firma:</b> 001 <font color=\"#ff0000\"><i>iptal</i></font> a < b" << "";
+    QTest::newRow("unclosed tag runs to the end") << QByteArray("AllowHTMLTags=\"True\" Text=\"x&#60;u&#62;yz\"")
+                                                  << "xyz" << "1+2:4";
+}
+
+void TestReportEngine::textTags()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, text);
+    QFETCH(QString, runs);
+    const Template t = Fr3File::parse(
+        wrap("", "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Width=\"300\" Height=\"18\" "
+                 + attributes + "/></TfrxPageHeader>"));
+    SampleData::Set data(1);
+    const PreparedReport prepared = Engine(t, data.all()).prepare();
+    const PreparedObject &o = prepared.pages.at(0).objects.at(0);
+    QCOMPARE(o.text, text);
+    QStringList got;
+    for (const TextRun &r : o.runs)
+        got << QStringLiteral("%1+%2:%3").arg(r.start).arg(r.length).arg(r.style)
+                   + (r.color.isValid() ? QLatin1Char(':') + r.color.name() : QString());
+    QCOMPARE(got.join(QLatin1Char(' ')), runs);
+    // And it paints.
+    QImage image(400, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    paintPage(painter, prepared.pages.at(0));
 }
 
 void TestReportEngine::numberFormats_data()

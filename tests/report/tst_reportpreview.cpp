@@ -1,3 +1,4 @@
+#include "AppError.h"
 #include "Formats.h"
 #include "Fr3File.h"
 #include "ReportEngine.h"
@@ -5,6 +6,8 @@
 #include "SampleData.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void emptyReportShowsNoPage();
     void printsEveryPageOrARange_data();
     void printsEveryPageOrARange();
+    void exportRestoresTheCursor_data();
+    void exportRestoresTheCursor();
 
 private:
     PreparedReport m_report;
@@ -116,6 +121,28 @@ void TestReportPreview::printsEveryPageOrARange()
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(out)); // A4 landscape
+}
+
+void TestReportPreview::exportRestoresTheCursor_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("written") << true;
+    QTest::newRow("folder missing") << false;
+}
+
+void TestReportPreview::exportRestoresTheCursor()
+{
+    QFETCH(bool, writable);
+    QStringList errors;
+    ErrorBox::setSink([&errors](const QString &m) { errors.append(m); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(writable ? QStringLiteral("r.xlsx") : QStringLiteral("yok/r.xlsx"));
+    ReportPreview preview(m_report);
+    QCOMPARE(preview.exportFile(ReportPreview::Format::Xlsx, path), writable);
+    ErrorBox::setSink(nullptr);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(errors.size(), writable ? 0 : 1);
+    QCOMPARE(QFile::exists(path), writable);
 }
 
 QTEST_MAIN(TestReportPreview)

@@ -101,7 +101,7 @@ constexpr std::array<NamedColor, 20> namedColors{{
 }};
 
 // Colours are written as the platform's colour numbers: 0x00BBGGRR.
-QColor toColor(const QString &text)
+QColor colorOf(const QString &text)
 {
     const QString t = text.trimmed();
     if (t == QLatin1String("clNone"))
@@ -184,7 +184,7 @@ public:
     void color(const char *name, QColor *out)
     {
         if (auto v = take(name))
-            *out = toColor(*v);
+            *out = colorOf(*v);
     }
     template<typename E, size_t N>
     void enumeration(const char *name, const std::array<const char *, N> &names, E *out)
@@ -629,6 +629,11 @@ Template load(const QString &path, bool *found)
 void save(const Template &report, const QString &path)
 {
     TextFile::writeAll(path, toXml(report));
+}
+
+QColor toColor(const QString &text)
+{
+    return colorOf(text);
 }
 
 } // namespace Report::Fr3File

@@ -3,6 +3,7 @@
 #include "ReportTemplate.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 // Reads and writes templates in the .fr3 XML format.
@@ -19,6 +20,10 @@ QByteArray toXml(const Template &report);
 // template and *found is false. A file that exists but cannot be read or
 // parsed throws AppError.
 Template load(const QString &path, bool *found = nullptr);
+
+// A colour as templates write it: a colour name ("clRed", "clNone" = none)
+// or the platform's number 0x00BBGGRR.
+QColor toColor(const QString &text);
 
 // Writes the template to the file in one step; throws AppError on failure.
 void save(const Template &report, const QString &path);

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextStream>
 
@@ -84,7 +86,7 @@ void paintMemo(QPainter &p, const PreparedObject &o)
         const QRectF inner = o.rect.adjusted(MemoGapX, MemoGapY, -MemoGapX, -MemoGapY);
         p.save();
         p.setClipRect(o.rect.adjusted(-1, -1, 1, 1));
-        drawMemoText(p, inner, o.text, o.font, o.hAlign, o.vAlign, o.wordWrap);
+        drawMemoText(p, inner, o.text, o.font, o.hAlign, o.vAlign, o.wordWrap, o.runs);
         p.restore();
     }
     drawFrame(p, o);
@@ -123,7 +125,32 @@ struct LaidLine
     QTextLine line;
 };
 
-QList<LaidLine> layoutLines(const QString &text, const QFont &font, double width, HAlign h, bool wordWrap)
+QList<QTextLayout::FormatRange> formatsOf(const QList<TextRun> &runs, qsizetype from, qsizetype length)
+{
+    QList<QTextLayout::FormatRange> out;
+    for (const TextRun &r : runs) {
+        const qsizetype start = std::max<qsizetype>(r.start, from);
+        const qsizetype end = std::min<qsizetype>(r.start + r.length, from + length);
+        if (end <= start)
+            continue;
+        QTextCharFormat f;
+        if (r.style & FontBold)
+            f.setFontWeight(QFont::Bold);
+        if (r.style & FontItalic)
+            f.setFontItalic(true);
+        if (r.style & FontUnderline)
+            f.setFontUnderline(true);
+        if (r.style & FontStrikeOut)
+            f.setFontStrikeOut(true);
+        if (r.color.isValid())
+            f.setForeground(r.color);
+        out.append({int(start - from), int(end - start), f});
+    }
+    return out;
+}
+
+QList<LaidLine> layoutLines(const QString &text, const QFont &font, double width, HAlign h, bool wordWrap,
+                            const QList<TextRun> &runs = {})
 {
     QList<LaidLine> out;
     QString plain = text;
@@ -134,9 +161,13 @@ QList<LaidLine> layoutLines(const QString &text, const QFont &font, double width
                         : h == HAlign::Center ? Qt::AlignHCenter
                         : h == HAlign::Block  ? Qt::AlignJustify
                                               : Qt::AlignLeft);
+    qsizetype offset = 0; // runs index the text, which has no CR when it has runs
     for (const QString &paragraph : plain.split(QLatin1Char('\n'))) {
         auto layout = std::make_shared<QTextLayout>(paragraph, font);
         layout->setTextOption(option);
+        if (!runs.isEmpty())
+            layout->setFormats(formatsOf(runs, offset, paragraph.size()));
+        offset += paragraph.size() + 1;
         layout->beginLayout();
         for (;;) {
             QTextLine line = layout->createLine();
@@ -157,17 +188,17 @@ double lineHeight(const TextFont &font)
     return font.pixelSize() * 1.15;
 }
 
-int lineCount(const QString &text, const TextFont &font, double width, bool wordWrap)
+int lineCount(const QString &text, const TextFont &font, double width, bool wordWrap, const QList<TextRun> &runs)
 {
     const QFont qfont = qtFont(font);
     // Most texts are one short line: measuring the advance is far cheaper than a layout.
-    if (!text.contains(QLatin1Char('\n')) && QFontMetricsF(qfont).horizontalAdvance(text) <= width)
+    if (runs.isEmpty() && !text.contains(QLatin1Char('\n')) && QFontMetricsF(qfont).horizontalAdvance(text) <= width)
         return 1;
-    return int(layoutLines(text, qfont, width, HAlign::Left, wordWrap).size());
+    return int(layoutLines(text, qfont, width, HAlign::Left, wordWrap, runs).size());
 }
 
 void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const TextFont &font, HAlign h,
-                  VAlign v, bool wordWrap)
+                  VAlign v, bool wordWrap, const QList<TextRun> &runs)
 {
     const QFont qfont = qtFont(font);
     const double lh = lineHeight(font);
@@ -175,7 +206,8 @@ void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, co
     painter.setFont(qfont);
     // One line that fits, the common case, needs no text layout.
     const QFontMetricsF fm(qfont);
-    const double advance = text.contains(QLatin1Char('\n')) || h == HAlign::Block ? -1 : fm.horizontalAdvance(text);
+    const double advance =
+        !runs.isEmpty() || text.contains(QLatin1Char('\n')) || h == HAlign::Block ? -1 : fm.horizontalAdvance(text);
     if (advance >= 0 && advance <= rect.width()) {
         double x = rect.left();
         if (h == HAlign::Right)
@@ -190,7 +222,7 @@ void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, co
         painter.drawText(QPointF(x, y + (lh - fm.height()) / 2 + fm.ascent()), text);
         return;
     }
-    const QList<LaidLine> lines = layoutLines(text, qfont, rect.width(), h, wordWrap);
+    const QList<LaidLine> lines = layoutLines(text, qfont, rect.width(), h, wordWrap, runs);
     const double total = lh * double(lines.size());
     double y = rect.top();
     if (v == VAlign::Center)
@@ -203,6 +235,67 @@ void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, co
         l.line.draw(&painter, QPointF(rect.left(), top - l.line.y()));
         y += lh;
     }
+}
+
+QString parseTextTags(const QString &text, QList<TextRun> *runs)
+{
+    static const QRegularExpression tag(
+        QStringLiteral("<(/?)(b|i|u|s|font)(?:\\s+color\\s*=\\s*[\"']?([#\\w]+)[\"']?)?\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    int counts[4] = {0, 0, 0, 0}; // b, i, u, s
+    QList<QColor> colors;
+    auto current = [&] {
+        TextRun r;
+        for (int k = 0; k < 4; ++k) {
+            if (counts[k] > 0)
+                r.style |= 1 << k;
+        }
+        if (!colors.isEmpty())
+            r.color = colors.last();
+        return r;
+    };
+    runs->clear();
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('<')) {
+            const QRegularExpressionMatch m = tag.match(text, i, QRegularExpression::NormalMatch,
+                                                        QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                const bool closing = !m.captured(1).isEmpty();
+                const QString name = m.captured(2).toLower();
+                if (name == QLatin1String("font")) {
+                    if (closing) {
+                        if (!colors.isEmpty())
+                            colors.removeLast();
+                    } else {
+                        QColor c(m.captured(3));
+                        colors.append(c.isValid() ? c : (colors.isEmpty() ? QColor() : colors.last()));
+                    }
+                } else {
+                    int &n = counts[QStringLiteral("bius").indexOf(name)];
+                    n = closing ? std::max(0, n - 1) : n + 1;
+                }
+                i = m.capturedEnd();
+                continue;
+            }
+        }
+        ++i;
+        if (ch == QLatin1Char('\r'))
+            continue;
+        TextRun r = current();
+        if (r.style != 0 || r.color.isValid()) {
+            r.start = int(out.size());
+            r.length = 1;
+            if (!runs->isEmpty() && runs->last().start + runs->last().length == r.start
+                && runs->last().style == r.style && runs->last().color == r.color)
+                ++runs->last().length;
+            else
+                runs->append(r);
+        }
+        out.append(ch);
+    }
+    return out;
 }
 
 QFont qtFont(const TextFont &font)

@@ -3,6 +3,7 @@
 #include "ReportDataset.h"
 #include "ReportTemplate.h"
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -15,6 +16,16 @@ class QFont;
 // evaluated. Previews, printing and every export read only this.
 namespace Report {
 
+// A stretch of a memo's text that its formatting tags set apart.
+struct TextRun
+{
+    int start = 0;
+    int length = 0;
+    int style = 0;  // FontStyle bits added to the memo's font
+    QColor color;   // invalid: the memo's colour
+    bool operator==(const TextRun &) const = default;
+};
+
 struct PreparedObject
 {
     ObjectKind kind = ObjectKind::Memo;
@@ -22,6 +33,7 @@ struct PreparedObject
     BandType band = BandType::MasterData;
     QRectF rect; // pixels at 96 dpi from the paper's top left corner
     QString text;
+    QList<TextRun> runs; // formatting of memos that allow text tags
     QVariant value; // the value when the memo is one expression (spreadsheets keep numbers as numbers)
     ReportDataset::FieldType valueType = ReportDataset::FieldType::Text;
     DisplayFormat displayFormat;
@@ -66,10 +78,14 @@ int textFlags(HAlign h, VAlign v, bool wordWrap);
 // Height of one line of memo text: that of Arial (1.15 em), whatever font stands in for it.
 double lineHeight(const TextFont &font);
 // Number of lines a memo's text takes in a width.
-int lineCount(const QString &text, const TextFont &font, double width, bool wordWrap);
+int lineCount(const QString &text, const TextFont &font, double width, bool wordWrap,
+              const QList<TextRun> &runs = {});
 // Draws a memo's text inside a rectangle, lines lineHeight() apart.
 void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, const TextFont &font, HAlign h,
-                  VAlign v, bool wordWrap);
+                  VAlign v, bool wordWrap, const QList<TextRun> &runs = {});
+// A memo text with formatting tags (<b>, <i>, <u>, <s>, <font color="...">)
+// as plain text and the runs they mark. Anything else stays as written.
+QString parseTextTags(const QString &text, QList<TextRun> *runs);
 
 // Paints one page; the painter's units must be pixels at 96 dpi.
 void paintPage(QPainter &painter, const PreparedPage &page);

@@ -7,6 +7,7 @@
 #include "ReportPreview.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace Report {
 
@@ -16,10 +17,11 @@ void ReportWindows::preview(PreparedReport report, QWidget *parent)
     window.exec();
 }
 
-void ReportWindows::design(Template report, const QString &path, const QList<ReportDataset *> &datasets,
-                           QWidget *parent)
+void ReportWindows::design(Template report, const QString &path, const QString &proposedName,
+                           const QList<ReportDataset *> &datasets, QWidget *parent)
 {
     ReportDesigner window(std::move(report), path, datasets, parent);
+    window.setProposedFileName(proposedName);
     window.exec();
 }
 
@@ -71,7 +73,8 @@ bool design(const QString &templatePath, const QList<ReportDataset *> &datasets,
     if (!loadAndPrepare(templatePath, datasets, parent, &report, &prepared, &found))
         return false;
     // Without a file the designer saves under a name the user gives.
-    windowsOr(windows).design(std::move(report), found ? templatePath : QString(), datasets, parent);
+    windowsOr(windows).design(std::move(report), found ? templatePath : QString(), QFileInfo(templatePath).fileName(),
+                              datasets, parent);
     return true;
 }
 

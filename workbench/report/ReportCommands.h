@@ -20,8 +20,10 @@ public:
     virtual ~ReportWindows() = default;
     // The preview, modal.
     virtual void preview(PreparedReport report, QWidget *parent);
-    // The designer on a template loaded from path (empty when the file was missing), modal.
-    virtual void design(Template report, const QString &path, const QList<ReportDataset *> &datasets, QWidget *parent);
+    // The designer on a template loaded from path (empty when the file was
+    // missing; its save then asks for a name, proposing proposedName), modal.
+    virtual void design(Template report, const QString &path, const QString &proposedName,
+                        const QList<ReportDataset *> &datasets, QWidget *parent);
 };
 
 // The workbench's four report commands. Every command loads its template

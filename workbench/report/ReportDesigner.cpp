@@ -116,7 +116,9 @@ protected:
                 po.frame = o.frame;
                 po.hAlign = o.hAlign;
                 po.vAlign = o.vAlign;
-                po.wordWrap = false; // expressions are long; one clipped line reads best
+                // Expressions are long and read best on one clipped line; plain
+                // captions wrap as they print.
+                po.wordWrap = o.wordWrap && !po.text.contains(QLatin1Char('['));
                 po.fill = o.fill;
                 po.diagonal = o.diagonal;
                 po.shape = o.shape;
@@ -234,7 +236,7 @@ ReportDesigner::ReportDesigner(Template report, QString path, QList<ReportDatase
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1280, 860);
     m_askFileName = [this] {
-        QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Farklı Kaydet"), QStringLiteral("FISFORM.fr3"),
+        QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Farklı Kaydet"), m_proposedName,
                                                     QStringLiteral("Rapor şablonu (*.fr3)"));
         if (!name.isEmpty() && !name.contains(QLatin1Char('.')))
             name += QStringLiteral(".fr3");

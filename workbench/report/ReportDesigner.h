@@ -61,6 +61,8 @@ public:
     bool saveAs();
     // Replaces the file dialog of saveAs (tests).
     void setFileNameProvider(std::function<QString()> provider) { m_askFileName = std::move(provider); }
+    // The name the save proposes when the template had no file.
+    void setProposedFileName(const QString &name) { m_proposedName = name; }
 
     // Used by the canvas.
     Band *band(int index);
@@ -88,6 +90,7 @@ private:
     bool m_modified = false;
     bool m_updating = false;
     std::function<QString()> m_askFileName;
+    QString m_proposedName;
 
     DesignCanvas *m_canvas = nullptr;
     QTabBar *m_pages = nullptr;

@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 
 #include "AppError.h"
+#include "Fr3File.h"
 #include "ReportExpression.h"
 
 #include <QFontMetricsF>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace Report {
 namespace {
@@ -35,11 +37,23 @@ QString extraValue(const AttrList &attrs, const char *name)
     return QString();
 }
 
+// A memo's conditional look: where the condition holds, the font style,
+// font colour and fill given replace the memo's own.
+struct Highlight
+{
+    std::shared_ptr<Expression> condition;
+    std::optional<int> fontStyle;
+    QColor fontColor; // invalid: keep the memo's
+    std::optional<QColor> fill;
+};
+
 struct CompiledObject
 {
     const ReportObject *source = nullptr;
     CompiledText text;
     bool hideZeros = false;
+    bool textTags = false; // <b>, <i>, <font color> … format the text
+    Highlight highlight;
 };
 
 struct CompiledBand
@@ -119,6 +133,9 @@ private:
     int m_pageNumber = 0;
     int m_totalPages = 0;
     int m_line = 0;
+    // A highlight's condition reads the memo's value as "Value".
+    bool m_compilingHighlight = false;
+    QVariant m_memoValue;
 };
 
 bool Run::hasVariable(const QString &name) const
@@ -127,6 +144,8 @@ bool Run::hasVariable(const QString &name) const
                                     QStringLiteral("TotalPages#"), QStringLiteral("Date"), QStringLiteral("Time"),
                                     QStringLiteral("Line"), QStringLiteral("Line#")};
     if (system.contains(name, Qt::CaseInsensitive))
+        return true;
+    if (m_compilingHighlight && name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0)
         return true;
     for (const Variable &v : m_report.variables) {
         if (v.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -152,6 +171,8 @@ QVariant Run::variable(const QString &name, bool *known)
     const auto it = m_variables.constFind(n);
     if (it != m_variables.constEnd())
         return it->evaluate(*this);
+    if (n == QLatin1String("value"))
+        return m_memoValue;
     *known = false;
     return QVariant();
 }
@@ -164,6 +185,7 @@ void Run::compileObjects(const QList<ReportObject> &objects, CompiledBand *out, 
         CompiledObject c;
         c.source = &o;
         c.hideZeros = extraValue(o.extra, "HideZeros").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        c.textTags = extraValue(o.extra, "AllowHTMLTags").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
             QString text = o.text;
             if (text.isEmpty() && !o.dataField.isEmpty())
@@ -182,6 +204,27 @@ void Run::compileObjects(const QList<ReportObject> &objects, CompiledBand *out, 
             }
             if (c.text.usesVariable(QStringLiteral("TotalPages")) || c.text.usesVariable(QStringLiteral("TotalPages#")))
                 m_usesTotalPages = true;
+            const QString condition = extraValue(o.extra, "Highlight.Condition");
+            if (!condition.trimmed().isEmpty()) {
+                m_compilingHighlight = true;
+                try {
+                    c.highlight.condition = std::make_shared<Expression>(
+                        Expression::compile(condition, *this, &out->aggregates));
+                } catch (const AppError &e) {
+                    errors->append(QStringLiteral("%1: %2").arg(o.name, e.message()));
+                }
+                m_compilingHighlight = false;
+                bool ok = false;
+                const int style = extraValue(o.extra, "Highlight.Font.Style").toInt(&ok);
+                if (ok)
+                    c.highlight.fontStyle = style;
+                const QString fontColor = extraValue(o.extra, "Highlight.Font.Color");
+                if (!fontColor.isEmpty())
+                    c.highlight.fontColor = Fr3File::toColor(fontColor);
+                const QString fill = extraValue(o.extra, "Highlight.Color");
+                if (!fill.isEmpty())
+                    c.highlight.fill = Fr3File::toColor(fill);
+            }
         }
         out->objects.append(std::move(c));
     }
@@ -362,6 +405,8 @@ void Run::newPage()
         o.name = s.name;
         o.rect = QRectF(x0 + s.left, y0 + s.top, s.width, s.height);
         o.text = c.text.evaluate(*this, s.displayFormat);
+        if (c.textTags)
+            o.text = parseTextTags(o.text, &o.runs);
         o.font = s.font;
         o.frame = s.frame;
         o.hAlign = s.hAlign;
@@ -402,8 +447,21 @@ void Run::printBand(const CompiledBand &band, bool reprint)
                 o.text.clear();
                 o.value = QVariant();
             }
+            if (c.highlight.condition) {
+                m_memoValue = o.value;
+                if (c.highlight.condition->evaluate(*this).toBool()) {
+                    if (c.highlight.fontStyle)
+                        o.font.style = *c.highlight.fontStyle;
+                    if (c.highlight.fontColor.isValid())
+                        o.font.color = c.highlight.fontColor;
+                    if (c.highlight.fill)
+                        o.fill = *c.highlight.fill;
+                }
+            }
+            if (c.textTags)
+                o.text = parseTextTags(o.text, &o.runs);
             if (b.stretched && s.stretch != StretchMode::None && !o.text.isEmpty()) {
-                const int lines = lineCount(o.text, s.font, s.width - 2 * MemoGapX, s.wordWrap);
+                const int lines = lineCount(o.text, o.font, s.width - 2 * MemoGapX, s.wordWrap, o.runs);
                 const double h = lines * lineHeight(s.font) + 2 * MemoGapY;
                 if (h > s.height + 0.5)
                     o.rect.setHeight(h);

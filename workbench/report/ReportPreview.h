@@ -35,6 +35,9 @@ public:
     enum class Format { Pdf, Xls, Xlsx, Xml };
     // Writes the report to a file; throws AppError on failure.
     void exportTo(Format format, const QString &path) const;
+    // The export command after its file dialog: the wait cursor while it
+    // writes, the default one again also when it fails; a failure is shown.
+    bool exportFile(Format format, const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
