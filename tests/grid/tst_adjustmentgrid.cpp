@@ -107,6 +107,12 @@ private Q_SLOTS:
         QCOMPARE(m_view->currentIndex(), m_view->model()->index(1, 0));
         QCOMPARE(m_rows->state(), RowStore::State::Insert);
         QCOMPARE(m_rows->value(EVRAKTAR).toDate(), QDate(2024, 12, 31));
+        // Tabbing on through the untouched new row still wraps to the first cell of a new last row.
+        for (int c = 0; c < m_view->model()->columnCount(); ++c)
+            QTest::keyClick(m_view, Qt::Key_Tab);
+        QCOMPARE(m_rows->recordCount(), 2);
+        QCOMPARE(m_view->currentIndex(), m_view->model()->index(1, 0));
+        QCOMPARE(m_rows->state(), RowStore::State::Insert);
         // Leaving the untouched new row drops it again.
         QTest::keyClick(m_view, Qt::Key_Up);
         QCOMPARE(m_rows->recordCount(), 1);

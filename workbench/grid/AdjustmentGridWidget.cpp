@@ -122,8 +122,9 @@ void GridTableView::moveToNextCell(bool backwards)
         return;
     if (row >= rows) {
         Q_EMIT appendRequested();
-        if (model()->rowCount() > rows)
-            setCurrentIndex(model()->index(rows, 0));
+        // An untouched new row is dropped and appended again, so the count may stay the same.
+        if (model()->rowCount() > 0)
+            setCurrentIndex(model()->index(model()->rowCount() - 1, 0));
         return;
     }
     setCurrentIndex(model()->index(row, column));
