@@ -27,8 +27,10 @@ Downloader::Downloader(QObject *parent) : QObject(parent)
 
 void Downloader::abort()
 {
-    if (m_reply)
-        m_reply->abort();
+    if (!m_reply)
+        return;
+    m_aborted = true;
+    m_reply->abort();
 }
 
 void Downloader::get(const QUrl &url, QIODevice *out)
@@ -45,6 +47,7 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         tls.setCaCertificates(m_roots);
     request.setSslConfiguration(tls);
 
+    m_aborted = false;
     QNetworkReply *reply = m_manager.get(request);
     // The body goes to the file as it comes; at most this much waits in memory.
     reply->setReadBufferSize(kReadBuffer);
@@ -105,23 +108,35 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     disconnect(reply, nullptr, this, nullptr);
     m_reply.clear();
 
+    QString failure;
+    if (m_aborted) {
+        // Cancelled while a message box kept the fetch from returning: it
+        // may have ended well meanwhile, but the user has said no.
+        failure = reply->error() == QNetworkReply::NoError ? QStringLiteral("Operation canceled")
+                                                           : reply->errorString();
+    } else if (!writeError.isNull()) {
+        failure = writeError;
+    } else if (status && !isSuccess(status)) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        failure = QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).trimmed();
+    } else if (reply->error() != QNetworkReply::NoError) {
+        failure = reply->errorString();
+    } else if (!status) {
+        failure = QStringLiteral("Sunucudan yanıt gelmedi.");
+    } else {
+        // A compressed body is unpacked on arrival, so its length no longer compares.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && received != length.toLongLong())
+            failure = QStringLiteral("Bağlantı kesildi: %1 / %2 bayt alındı.").arg(received).arg(length.toLongLong());
+    }
+
     if (begun)
         Q_EMIT workEnd();
-    // Also after a connection that never came up, so the window can try again.
-    Q_EMIT disconnected();
-
-    if (!writeError.isNull())
-        throw AppError(writeError);
-    if (status && !isSuccess(status)) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        throw AppError(QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).trimmed());
-    }
-    if (reply->error() != QNetworkReply::NoError)
-        throw AppError(reply->errorString());
-    if (!status)
-        throw AppError(QStringLiteral("Sunucudan yanıt gelmedi."));
-    // A compressed body is unpacked on arrival, so its length no longer compares.
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && received != length.toLongLong())
-        throw AppError(QStringLiteral("Bağlantı kesildi: %1 / %2 bayt alındı.").arg(received).arg(length.toLongLong()));
+    // A complete answer over a connection the server keeps open leaves it
+    // open; any failure drops it (also one that never came up), so the
+    // window can try again.
+    if (!failure.isNull() || reply->rawHeader("Connection").toLower().contains("close"))
+        Q_EMIT disconnected();
+    if (!failure.isNull())
+        throw AppError(failure);
 }

@@ -31,7 +31,8 @@ public:
     // redirect included), a body cut short, a write error, abort().
     void get(const QUrl &url, QIODevice *out);
 
-    // Drops the running request, if any; get() then fails.
+    // Drops the running request, if any; get() then fails, also when the
+    // body had all arrived by then.
     void abort();
 
     bool isRunning() const { return !m_reply.isNull(); }
@@ -41,10 +42,11 @@ Q_SIGNALS:
     void workBegin(qint64 expected);   // 0 when the server announces no length
     void work(qint64 received);
     void workEnd();
-    void disconnected();               // every fetch ends with it
+    void disconnected();               // the connection dropped or was closed
 
 private:
     QNetworkAccessManager m_manager;
     QList<QSslCertificate> m_roots;
     QPointer<QNetworkReply> m_reply;
+    bool m_aborted = false;
 };

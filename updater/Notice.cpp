@@ -17,6 +17,18 @@ void setSink(Sink s)
     sink() = std::move(s);
 }
 
+void setTitle(const QString &title)
+{
+    // Kept as the application's name, which the boxes fall back to: a display
+    // name would be added to every window's caption ("Güncelle  v.1.4 — QUPLIN").
+    QCoreApplication::setApplicationName(title);
+}
+
+QString title()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
 void show(const QString &text, QWidget *parent)
 {
     if (sink()) {
@@ -25,7 +37,7 @@ void show(const QString &text, QWidget *parent)
     }
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), shown, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, title(), shown, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -12,6 +12,11 @@ namespace Notice {
 
 void show(const QString &text, QWidget *parent = nullptr);
 
+// The application's title: the caption of the plain message boxes and of
+// the error box. Window captions stay as they are.
+void setTitle(const QString &title);
+QString title();
+
 // Hook for tests: when set, texts go here instead of a modal box.
 using Sink = std::function<void(const QString &)>;
 void setSink(Sink sink);

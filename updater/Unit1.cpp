@@ -23,6 +23,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kStart = QStringLiteral("Başlat");
@@ -257,7 +263,7 @@ void TGuncelle1::setPanel(int panel, const QString &text)
 void TGuncelle1::setPercentTexts(int labelPercent, int titlePercent)
 {
     Label6->setText(QString::number(labelPercent) + QLatin1Char('%'));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Güncelle %1%").arg(titlePercent));
+    Notice::setTitle(QStringLiteral("Güncelle %1%").arg(titlePercent));
 }
 
 void TGuncelle1::Timer2Timer()
@@ -314,6 +320,12 @@ void TGuncelle1::download()
     Timer1->stop();
     if (!incoming.flush())
         throw AppError(incoming.errorString());
+#ifdef Q_OS_UNIX
+    // On disk before it is renamed over the program, so a crash right after
+    // the swap cannot leave an empty program behind.
+    if (::fsync(incoming.handle()) != 0)
+        throw AppError(QString::fromLocal8Bit(strerror(errno)));
+#endif
     incoming.close();
 
     QString reason;
@@ -389,7 +401,7 @@ void TGuncelle1::SpeedButton2Click()
     }
     if (!m_form2)
         return;
-    m_form2->setText(Ansi::decode(page.body));
+    m_form2->setText(PageText::decode(page.body));
     m_form2->move(frameGeometry().left() + frameGeometry().width(), frameGeometry().top());
     m_form2->exec();
     // A failed fetch that left nothing to keep does not wipe an earlier change log.

@@ -3,8 +3,44 @@
 #include "AnsiCodec.h"
 #include "TextFile.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+namespace {
+
+bool isUnusedSlot(char16_t u)
+{
+    return u >= 0x80 && u <= 0x9f && Ansi::decode(QByteArray(1, char(u))).at(0) == QChar::ReplacementCharacter;
+}
+
+} // namespace
+
+QString PageText::decode(const QByteArray &bytes)
+{
+    // One byte, one character: the positions match.
+    QString text = Ansi::decode(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QChar::ReplacementCharacter && isUnusedSlot(uchar(bytes.at(i))))
+            text[i] = QChar(char16_t(uchar(bytes.at(i))));
+    }
+    return text;
+}
+
+QByteArray PageText::encode(const QString &text)
+{
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isUnusedSlot(text.at(i).unicode()))
+            continue;
+        out += Ansi::encode(text.mid(from, i - from));
+        out += char(text.at(i).unicode());
+        from = i + 1;
+    }
+    return out + Ansi::encode(text.mid(from));
+}
 
 TForm2::TForm2(QWidget *parent) : QDialog(parent)
 {
@@ -32,14 +68,27 @@ void TForm2::setText(const QString &text)
     Memo1->setPlainText(t);
 }
 
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // A window, not a question: Escape does not close it (its close box does).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 QString TForm2::text() const
 {
-    return Memo1->toPlainText();
+    // The raw text: toPlainText() would turn a no-break space into a blank.
+    QString t = Memo1->document()->toRawText();
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return t;
 }
 
 void TForm2::saveTo(const QString &path) const
 {
     QString t = text();
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    TextFile::writeAll(path, Ansi::encode(t));
+    TextFile::writeAll(path, PageText::encode(t));
 }

@@ -9,7 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("QUPLIN"));
+    Notice::setTitle(QStringLiteral("QUPLIN"));
     ErrorBox::guard([] {
         if (!Style::apply(QStringLiteral("Obsidian")))
             ErrorBox::show(QStringLiteral("Style 'Obsidian' not found"));

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "BalanceSheet.h"
 #include "EnfDeger.h"
 #include "Globals.h"
 #include "HostFixture.h"
@@ -12,6 +13,8 @@
 #include "Widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
@@ -452,6 +455,19 @@ private slots:
             QCOMPARE(settingsBytes(), before);
             QVERIFY(!QFile::exists(QStringLiteral("KORVEN.LOG")));
         }));
+    }
+
+    void balanceSheetKindIsTyped()
+    {
+        QComboBox *kind = Menuler1->cxComboBox1;
+        QCOMPARE(kind->currentText(), QStringLiteral("2-DETAY BİLANÇO"));
+        QVERIFY(kind->isEditable());
+        kind->lineEdit()->clear();
+        QTest::keyClicks(kind->lineEdit(), QStringLiteral("1x"));
+        QTest::keyClick(kind->lineEdit(), Qt::Key_Return);
+        QCOMPARE(kind->currentText(), QStringLiteral("1x"));
+        QCOMPARE(kind->count(), 2);
+        QCOMPARE(BalanceSheetBuilder::templateCode(kind->currentText()), QStringLiteral("BILTABOZET"));
     }
 
     void aboutBox()

@@ -5,9 +5,12 @@
 #include "HostFixture.h"
 #include "MUHHESList.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 class TestAccountWindows : public QObject
 {
@@ -115,6 +118,31 @@ private Q_SLOTS:
         QVERIFY(m_messages.isEmpty());
         QVERIFY(card.isVisible());
         QCOMPARE(card.cxTextEdit2()->text(), QStringLiteral("X"));
+    }
+
+    void cardMessagesArePlain()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("KORVEN"));
+        THesapKartForm card(m_host->connection);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        card.cxTextEdit1()->clear();
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        QString caption;
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            icon = box->icon();
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        card.dxBarLargeButton3Click();
+        QCOMPARE(text, QStringLiteral("Hesap Kodu Girilmedi!"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(caption, QStringLiteral("KORVEN"));
     }
 
     void insertNamesEveryColumnOnce()

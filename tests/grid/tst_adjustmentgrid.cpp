@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -173,8 +174,18 @@ private Q_SLOTS:
 
     void sideAndFlagCells()
     {
+        // The side column is narrow by design: its editor still shows what is typed.
+        m_view->setCurrentIndex(m_view->model()->index(0, m_grid->columnOf(BA)));
+        QTest::keyClicks(m_view, QStringLiteral("A"));
+        auto *combo = m_view->findChild<QComboBox *>();
+        QVERIFY(combo);
+        QVERIFY(combo->lineEdit()->width() >= combo->lineEdit()->fontMetrics().horizontalAdvance(QStringLiteral("AA")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
         typeInto(BA, QStringLiteral("XYZ")); // the combo takes typed text, cut to the field's two characters
         QCOMPARE(m_rows->text(BA), QStringLiteral("XY"));
+        typeInto(BA, QStringLiteral("A")); // typing over a side replaces it
+        QCOMPARE(m_rows->text(BA), QStringLiteral("A"));
         m_view->setCurrentIndex(m_view->model()->index(0, m_grid->columnOf(Sec)));
         QTest::keyClick(m_view, Qt::Key_Space);
         QCOMPARE(m_rows->value(Sec).toBool(), true);

@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "AppError.h"
 #include "BalanceSheet.h"
 
 #include <QtTest>
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void build_data();
     void build();
     void rebuildReplaces();
+    void contraDifferenceIsCurrency();
+    void failureKeepsWhatWasBuilt_data();
+    void failureKeepsWhatWasBuilt();
 };
 
 void BalanceSheetTest::templateCode_data()
@@ -206,6 +210,53 @@ void BalanceSheetTest::rebuildReplaces()
     QVERIFY(rows.rows(BalanceSide::Assets).isEmpty());
     QCOMPARE(rows.rows(BalanceSide::Liabilities).first().field("D1A"), QVariant());
     QCOMPARE(rows.rows(BalanceSide::Liabilities).last().field("D2A"), QVariant(500.0));
+}
+
+void BalanceSheetTest::contraDifferenceIsCurrency()
+{
+    // 0.3 - 0.1 in binary is 0.19999999999999998; the field holds 0.2.
+    LedgerFixture f;
+    f.exec("INSERT INTO MUHHAR (MUHHARMUHKOD, MUHHARBATIPI, MUHHARTUTAR, MUHHARCINSI, MUHHAROZELKOD) VALUES"
+           " ('250', 1, 0.3, 4, ''), ('257', 2, 0.1, 4, '')");
+    f.exec("INSERT INTO MUHBILTAN VALUES ('BILTABDETAY', 1, 'AKT', '250-250', 'D-Maddi Duran Varlıklar', 'C'),"
+           " ('BILTABDETAY', 2, '', '257-257', 'Amortisman', 'C')");
+    FakeWorkbench wb;
+    BalanceSheetRows rows;
+    BalanceSheetBuilder(f.host, wb, rows).CarDonem();
+    QCOMPARE(rows.rows(BalanceSide::Assets).size(), 3);
+    QVERIFY(rows.rows(BalanceSide::Assets).at(1).amount(2, QLatin1Char('C')) == 0.2);
+}
+
+void BalanceSheetTest::failureKeepsWhatWasBuilt_data()
+{
+    QTest::addColumn<QString>("drop");
+    QTest::addColumn<QStringList>("assets");
+
+    // The template read fails before anything is emptied: the last build stays.
+    QTest::newRow("template") << "DROP TABLE MUHBILTAN" << QStringList{row("AKTİFLER"), row("Kasa", 0, 1000, 1200, 1200)};
+    // The amounts fail after the heading of the first row went in.
+    QTest::newRow("amounts") << "DROP TABLE MUHHAR" << QStringList{row("AKTİFLER")};
+}
+
+void BalanceSheetTest::failureKeepsWhatWasBuilt()
+{
+    QFETCH(QString, drop);
+    QFETCH(QStringList, assets);
+
+    LedgerFixture f;
+    f.exec(QString::fromUtf8(kLines));
+    f.exec("INSERT INTO MUHBILTAN VALUES ('BILTABDETAY', 1, 'AKT', '100-100', 'Kasa', 'A'),"
+           " ('BILTABDETAY', 2, 'PAS', '320-320', 'Satıcılar', 'B')");
+    FakeWorkbench wb;
+    BalanceSheetRows rows;
+    BalanceSheetBuilder builder(f.host, wb, rows);
+    builder.CarDonem();
+    QCOMPARE(rows.rows(BalanceSide::Liabilities).size(), 2);
+
+    f.exec(drop);
+    QVERIFY_THROWS_EXCEPTION(AppError, builder.CarDonem());
+    QCOMPARE(dump(rows, BalanceSide::Assets), assets);
+    QCOMPARE(rows.rows(BalanceSide::Liabilities).isEmpty(), assets.size() == 1);
 }
 
 QTEST_GUILESS_MAIN(BalanceSheetTest)

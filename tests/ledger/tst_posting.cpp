@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Formats.h"
+#include "HostSql.h"
 #include "PostingRun.h"
 #include "VoucherWriter.h"
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void missingCounterRow_data();
     void missingCounterRow();
     void counterTakenOnce();
+    void serverCounterStatements_data();
+    void serverCounterStatements();
 };
 
 void PostingTest::voucherNumber_data()
@@ -616,6 +619,23 @@ void PostingTest::counterTakenOnce()
     QCOMPARE(references.size(), 2 + other.taken.size());
     QCOMPARE(QSet<int>(references.cbegin(), references.cend()).size(), references.size());
     QVERIFY(other.taken.contains(102));
+}
+
+void PostingTest::serverCounterStatements_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("reference") << HostSql::stepVoucherReference(HostConnection::Engine::SqlServer);
+    QTest::newRow("document number") << HostSql::stepDocumentNumber(HostConnection::Engine::SqlServer);
+}
+
+void PostingTest::serverCounterStatements()
+{
+    // Left on, NOCOUNT would take the row counts from every later statement of
+    // the session; a text passing through tempdb must keep the Turkish letters.
+    QFETCH(QString, statement);
+    QVERIFY(statement.startsWith(QLatin1String("SET NOCOUNT ON;")));
+    QVERIFY2(statement.trimmed().endsWith(QLatin1String("SET NOCOUNT OFF")), qPrintable(statement));
+    QVERIFY2(!statement.contains(QLatin1String(" VARCHAR(")), qPrintable(statement));
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

@@ -65,10 +65,12 @@ void LoopbackServer::serve(QTcpSocket *socket)
             out += name + ": " + value + "\r\n";
         if (a.announceLength)
             out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
-        out += "Connection: close\r\n\r\n";
+        if (!a.keepAlive)
+            out += "Connection: close\r\n";
+        out += "\r\n";
         out += a.sendOnly >= 0 ? a.body.left(a.sendOnly) : a.body;
         socket->write(out);
-        if (!a.stall)
+        if (!a.stall && !a.keepAlive)
             socket->disconnectFromHost();
     };
     connect(socket, &QTcpSocket::readyRead, this, onData);

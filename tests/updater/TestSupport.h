@@ -22,6 +22,7 @@ struct Answer
     bool announceLength = true;
     qint64 sendOnly = -1;  // send only this many body bytes, then close
     bool stall = false;    // with sendOnly: keep the connection open instead of closing
+    bool keepAlive = false; // no "Connection: close"; the connection stays open
 };
 
 // A small HTTP/1.1 server on 127.0.0.1, plain or TLS, one answer per request

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void shownAndSaved();
     void typedTextIsSaved();
     void eachPressFetchesAnew();
+    void redirects_data();
+    void redirects();
     void failedFetch_data();
     void failedFetch();
 
@@ -108,6 +110,11 @@ void MessageWindowTest::shownAndSaved_data()
         << QByteArray("G\xfcncelleme: \xdd\xfe\xf0\r\nYeni s\xfcr\xfcm");
     QTest::newRow("page in UTF-8 read as code page 1254")
         << 200 << QByteArray("d\xc3\xbc\xc4\x9fme") << "dÃ¼ÄŸme" << QByteArray("d\xc3\xbc\xc4\x9fme");
+    QTest::newRow("UTF-8 letters on unused code page slots keep their bytes")
+        << 200 << QByteArray("\xc5\x9e\xc4\x9e \xc4\xb0") << QStringLiteral("Å\u009eÄ\u009e Ä°")
+        << QByteArray("\xc5\x9e\xc4\x9e \xc4\xb0");
+    QTest::newRow("no-break space kept")
+        << 200 << QByteArray("1\xa0" "000 TL") << QStringLiteral("1\u00a0000 TL") << QByteArray("1\xa0" "000 TL");
     QTest::newRow("error page shown like any other")
         << 500 << QByteArray("<html><b>Sunucu hatas\xfd</b></html>") << "<html><b>Sunucu hatası</b></html>"
         << QByteArray("<html><b>Sunucu hatas\xfd</b></html>");
@@ -146,13 +153,17 @@ void MessageWindowTest::typedTextIsSaved()
     a.body = "Merhaba";
     server.answer(QStringLiteral("/m"), a);
     makeWindow(server.url(QStringLiteral("/m")));
-    press([](TForm2 *form) {
+    bool openAfterEscape = false;
+    press([&](TForm2 *form) {
         auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+        QTest::keyClick(memo, Qt::Key_Escape);
+        openAfterEscape = form->isVisible();
         memo->moveCursor(QTextCursor::End);
         QTest::keyClicks(memo, QStringLiteral(" d"));
         QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("ü"), Qt::NoModifier);
         QTest::keyClicks(memo, QStringLiteral("nya"));
     });
+    QVERIFY(openAfterEscape);
     QCOMPARE(readFile(changeLog()), QByteArray("Merhaba d\xfcnya"));
 }
 
@@ -169,6 +180,37 @@ void MessageWindowTest::eachPressFetchesAnew()
     press();
     QCOMPARE(m_shown, QStringLiteral("second"));
     QCOMPARE(server.requests().size(), 2);
+}
+
+void MessageWindowTest::redirects_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one redirect followed") << 1 << "sayfa";
+    QTest::newRow("five redirects followed") << 5 << "sayfa";
+    QTest::newRow("a sixth is not") << 6 << "";
+}
+
+void MessageWindowTest::redirects()
+{
+    QFETCH(int, hops);
+    QFETCH(QString, shown);
+
+    LoopbackServer server;
+    for (int i = 0; i < hops; ++i) {
+        Answer hop;
+        hop.status = 302;
+        hop.reason = "Found";
+        hop.headers.append({"Location", server.url(QStringLiteral("/r%1").arg(i + 1)).toEncoded()});
+        server.answer(QStringLiteral("/r%1").arg(i), hop);
+    }
+    Answer page;
+    page.body = "sayfa";
+    server.answer(QStringLiteral("/r%1").arg(hops), page);
+    makeWindow(server.url(QStringLiteral("/r0")));
+    press();
+    QCOMPARE(m_shown, shown);
+    QCOMPARE(m_window->panelText(0) == QStringLiteral("-"), !shown.isEmpty());
 }
 
 void MessageWindowTest::failedFetch_data()

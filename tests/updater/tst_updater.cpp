@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 const QString kDone = QStringLiteral("Yükleme Tamamlandı\r Program şimdi yeniden çalıştırılacak!");
@@ -50,13 +52,14 @@ private Q_SLOTS:
     void endButtonAfterFailedFetchEndsWithoutSettings();
     void cancelDuringCountdown();
     void cancelDuringFetch();
+    void cancelWhileTheDownloadEndsBehindTheMessage();
 
 private:
     std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {}, bool countdown = false);
     QString app(const QString &name = QString()) const { return QDir(m_workDir->filePath(QStringLiteral("app"))).filePath(name); }
     QString cwd(const QString &name) const { return QDir(m_workDir->filePath(QStringLiteral("cwd"))).filePath(name); }
     QString keys(const QString &name) const { return QDir(m_keys.path()).filePath(name); }
-    QByteArray program(const QString &signer) const;
+    QByteArray program(const QString &signer, qsizetype padding = 0) const;
     QStringList leftovers() const;
 
     QTemporaryDir m_keys;
@@ -65,6 +68,7 @@ private:
     QByteArray m_old = "#!/bin/sh\necho old program\n";
     QStringList m_errors;
     QStringList m_notices;
+    std::function<void()> m_whileNoticeOpen; // what happens while the user reads a message
     TlsIdentity m_tls;
     TlsIdentity m_tlsOtherHost;
     QString m_startDir;
@@ -80,7 +84,11 @@ void TestUpdater::initTestCase()
     }
     m_startDir = QDir::currentPath();
     ErrorBox::setSink([this](const QString &m) { m_errors.append(m); });
-    Notice::setSink([this](const QString &m) { m_notices.append(m); });
+    Notice::setSink([this](const QString &m) {
+        m_notices.append(m);
+        if (m_whileNoticeOpen)
+            std::exchange(m_whileNoticeOpen, nullptr)();
+    });
 }
 
 void TestUpdater::init()
@@ -92,7 +100,7 @@ void TestUpdater::init()
     m_marker = m_workDir->filePath(QStringLiteral("started"));
     m_errors.clear();
     m_notices.clear();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("QUPLIN"));
+    Notice::setTitle(QStringLiteral("QUPLIN"));
 }
 
 void TestUpdater::cleanup()
@@ -101,12 +109,12 @@ void TestUpdater::cleanup()
     m_workDir.reset();
 }
 
-QByteArray TestUpdater::program(const QString &signer) const
+QByteArray TestUpdater::program(const QString &signer, qsizetype padding) const
 {
     const QString file = m_workDir->filePath(QStringLiteral("new-program"));
     QFile::remove(file);
     // The shell stops at "exit", before the signature's bytes.
-    writeFile(file, "#!/bin/sh\necho started > '" + m_marker.toUtf8() + "'\nexit 0\n");
+    writeFile(file, "#!/bin/sh\necho started > '" + m_marker.toUtf8() + "'\nexit 0\n" + QByteArray(padding, '#'));
     if (!signer.isEmpty() && !signFile(keys(signer), file))
         return QByteArray();
     return readFile(file);
@@ -230,11 +238,13 @@ void TestUpdater::update_data()
     QTest::addColumn<bool>("oldProgram");
     QTest::addColumn<QByteArray>("earlierBackup");
     QTest::addColumn<bool>("announceLength");
+    QTest::addColumn<bool>("keepAlive");
 
-    QTest::newRow("first update") << true << QByteArray() << true;
-    QTest::newRow("earlier backup kept") << true << QByteArray("older program") << true;
-    QTest::newRow("no program yet") << false << QByteArray() << true;
-    QTest::newRow("server announces no length") << true << QByteArray() << false;
+    QTest::newRow("first update") << true << QByteArray() << true << false;
+    QTest::newRow("earlier backup kept") << true << QByteArray("older program") << true << false;
+    QTest::newRow("no program yet") << false << QByteArray() << true << false;
+    QTest::newRow("server announces no length") << true << QByteArray() << false << false;
+    QTest::newRow("server keeps the connection open") << true << QByteArray() << true << true;
 }
 
 void TestUpdater::update()
@@ -242,6 +252,7 @@ void TestUpdater::update()
     QFETCH(bool, oldProgram);
     QFETCH(QByteArray, earlierBackup);
     QFETCH(bool, announceLength);
+    QFETCH(bool, keepAlive);
 
     const QByteArray fresh = program(QStringLiteral("trusted"));
     QVERIFY(!fresh.isEmpty());
@@ -249,6 +260,7 @@ void TestUpdater::update()
     Answer a;
     a.body = fresh;
     a.announceLength = announceLength;
+    a.keepAlive = keepAlive;
     server.answer(QStringLiteral("/download/KORVEN"), a);
     if (oldProgram)
         QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
@@ -259,7 +271,7 @@ void TestUpdater::update()
     QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
     QStringList atBegin;
     connect(&w->downloader(), &Downloader::workBegin, this, [&] {
-        atBegin << w->findChild<QLabel *>(QStringLiteral("Label6"))->text() << QGuiApplication::applicationDisplayName();
+        atBegin << w->findChild<QLabel *>(QStringLiteral("Label6"))->text() << Notice::title();
     });
     w->Baslat();
 
@@ -275,12 +287,16 @@ void TestUpdater::update()
 
     QCOMPARE(atBegin, (QStringList{QStringLiteral("1%"), QStringLiteral("Güncelle 1%")}));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("100%"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Güncelle 101%"));
+    QCOMPARE(Notice::title(), QStringLiteral("Güncelle 101%"));
+    // The title is the boxes' caption only; the platform adds a display name to window captions.
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Güncelle 101%"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("KORVEN Yükleniyor..."));
     QCOMPARE(w->panelText(2), Formats::grouped(fresh.size()) + QStringLiteral(" Bayt"));
     QCOMPARE(w->panelText(3), announceLength ? Formats::grouped(fresh.size()) + QStringLiteral(" Bayt") : QStringLiteral(" Bayt"));
     QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->text(), QStringLiteral("Son"));
+    // Only a connection the server closes reads "Koptu".
+    QCOMPARE(w->panelText(0), keepAlive ? QStringLiteral("İşlem Tamamlandı.") : QStringLiteral("Koptu"));
 
     const QByteArray request = server.requests().value(0);
     QVERIFY(request.startsWith("GET /download/KORVEN HTTP/1.1\r\n"));
@@ -473,6 +489,35 @@ void TestUpdater::cancelDuringFetch()
     QVERIFY(!w->isVisible());
     QVERIFY(QFile::exists(app(QStringLiteral("QUPLIN.INI"))));
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(!QFile::exists(m_marker));
+}
+
+void TestUpdater::cancelWhileTheDownloadEndsBehindTheMessage()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"), 300000);
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
+    qint64 received = 0;
+    connect(&w->downloader(), &Downloader::work, this, [&](qint64 n) { received = n; });
+    // The cancel message stays open until the whole body has arrived.
+    m_whileNoticeOpen = [&] {
+        QVERIFY(QTest::qWaitFor([&] { return received == a.body.size(); }));
+        QTest::qWait(100);
+    };
+    connect(&w->downloader(), &Downloader::work, w.get(), [&] { w->SpeedButton3Click(); }, Qt::SingleShotConnection);
+    w->Baslat();
+
+    QCOMPARE(received, a.body.size());
+    QCOMPARE(m_notices, QStringList{kCancelled});
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QVERIFY(!QFile::exists(cwd(QStringLiteral("UPDATE.OLD"))));
     QCOMPARE(leftovers(), QStringList());
     QVERIFY(!QFile::exists(m_marker));
 }

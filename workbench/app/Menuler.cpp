@@ -203,6 +203,11 @@ QWidget *TMenuler1::buildSettingsTab()
     cxComboBox1 = new QComboBox(tab);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
     cxComboBox1->addItems({QStringLiteral("1-ÖZET BİLANÇO"), QStringLiteral("2-DETAY BİLANÇO")});
+    // The user may type a kind of his own; only its first character counts, and
+    // what he types is kept as typed, neither completed nor added to the list.
+    cxComboBox1->setEditable(true);
+    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    cxComboBox1->setCompleter(nullptr);
     cxComboBox1->setCurrentIndex(1);
     cxComboBox1->setMinimumWidth(200);
     cxComboBox1->setMaximumWidth(260);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QToolButton>
 
@@ -280,8 +281,11 @@ QVariant GridDelegate::parse(const QString &field, const QString &text) const
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QString text = editText(fieldOf(index), index.data(Qt::EditRole));
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         combo->setEditText(text);
+        // As in the other cells, a typed key replaces the value instead of adding to it.
+        combo->lineEdit()->selectAll();
+    }
     else if (auto *button = qobject_cast<ButtonLineEdit *>(editor))
         button->lineEdit()->setText(text);
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
@@ -311,7 +315,17 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
 
 void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    editor->setGeometry(option.rect);
+    QRect rect = option.rect;
+    // The side column is narrower than a combo's arrow: widen the editor so the typed side stays visible.
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        const int text = combo->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 8;
+        QStyleOptionComboBox box;
+        box.initFrom(combo);
+        box.editable = true;
+        const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxArrow, combo);
+        rect.setWidth(qMax(rect.width(), text + arrow.width() + 4));
+    }
+    editor->setGeometry(rect);
 }
 
 bool GridDelegate::isFlag(const QModelIndex &index) const

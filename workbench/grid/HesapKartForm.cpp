@@ -172,10 +172,13 @@ AccountCardFields THesapKartForm::fields() const
 
 void THesapKartForm::inform(const QString &text)
 {
-    if (m_message)
+    if (m_message) {
         m_message(text);
-    else
-        QMessageBox::information(this, QApplication::applicationName(), text);
+        return;
+    }
+    // A plain message: no icon, the application's title as caption.
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void THesapKartForm::dxBarLargeButton3Click()

@@ -28,10 +28,11 @@ QString stepVoucherReference(HostConnection::Engine engine)
 {
     // The increment hands back the value it replaced, so no second writer can take it too.
     // OUTPUT goes into a table variable: a plain OUTPUT is refused on a table with triggers.
+    // NOCOUNT goes back off: left on, the session's later statements report no row counts.
     if (engine == HostConnection::Engine::SqlServer)
         return QStringLiteral("SET NOCOUNT ON; DECLARE @old TABLE (HARREFDEGER INT); "
                               "UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 OUTPUT deleted.HARREFDEGER INTO @old "
-                              "WHERE HARREFMODUL='4'; SELECT HARREFDEGER FROM @old");
+                              "WHERE HARREFMODUL='4'; SELECT HARREFDEGER FROM @old; SET NOCOUNT OFF");
     return QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=HARREFDEGER+1 WHERE HARREFMODUL='4' "
                           "RETURNING HARREFDEGER-1 AS HARREFDEGER");
 }
@@ -39,9 +40,12 @@ QString stepVoucherReference(HostConnection::Engine engine)
 QString stepDocumentNumber(HostConnection::Engine engine)
 {
     if (engine == HostConnection::Engine::SqlServer)
-        return QStringLiteral("SET NOCOUNT ON; DECLARE @old TABLE (EVRNO INT, EVRONTAKI VARCHAR(40), EVRHANEBOY INT); "
+        // The prefix passes through as Unicode: a table variable takes tempdb's collation,
+        // whose code page may lack the company's Turkish letters.
+        return QStringLiteral("SET NOCOUNT ON; DECLARE @old TABLE (EVRNO INT, EVRONTAKI NVARCHAR(4000), EVRHANEBOY INT); "
                               "UPDATE EVRAKNO SET EVRNO=EVRNO+1 OUTPUT deleted.EVRNO, deleted.EVRONTAKI, deleted.EVRHANEBOY "
-                              "INTO @old WHERE EVRNOMODUL=4 AND EVRSIRANO=1; SELECT EVRNO, EVRONTAKI, EVRHANEBOY FROM @old");
+                              "INTO @old WHERE EVRNOMODUL=4 AND EVRSIRANO=1; SELECT EVRNO, EVRONTAKI, EVRHANEBOY FROM @old; "
+                              "SET NOCOUNT OFF");
     return QStringLiteral("UPDATE EVRAKNO SET EVRNO=EVRNO+1 WHERE EVRNOMODUL=4 AND EVRSIRANO=1 "
                           "RETURNING EVRNO-1 AS EVRNO, EVRONTAKI, EVRHANEBOY");
 }

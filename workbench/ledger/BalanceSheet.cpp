@@ -189,7 +189,8 @@ void BalanceSheetBuilder::CarDonem()
         BalanceRow row = m_target.row(BalanceSide::Assets, i);
         if (trimmed(row.ACIK) != QStringLiteral("D-Maddi Duran Varlıklar"))
             continue;
-        row.amount(2, QLatin1Char('C')) = row.amount(1, QLatin1Char('C')).value_or(0.0) - contra;
+        // A difference of currency values is one too: no binary residue below the fourth decimal.
+        row.amount(2, QLatin1Char('C')) = currency(row.amount(1, QLatin1Char('C')).value_or(0.0) - contra);
         m_target.replace(BalanceSide::Assets, i, row);
     }
 }

@@ -54,6 +54,11 @@ const char kHighestLine[] = "SELECT MAX(MUHHARSIRANO) AS SIRA FROM MUHHAR WHERE 
 const char kNewLines[] = "SELECT MUHHARSIRANO,MUHHARMUHKOD,MUHHAREVRAKTAR,MUHHARBATIPI,MUHHARTUTAR FROM MUHHAR "
                          "WHERE MUHHARREFNO=:pId AND MUHHARSIRANO>:pSIRA ORDER BY MUHHARSIRANO";
 
+// Whether the account's kind-1 totals row for the month is there. Asked rather
+// than inferred from an update's row count, which a server may not report.
+const char kTotalsFind[] = "SELECT COUNT(*) AS N FROM MUHMIZDEGER WHERE MUHKOD=:pKOD AND MUHYIL=:pYIL AND MUHAY=:pAY "
+                           "AND MUHRAKTIP=1";
+
 // Adds the line to the stored totals in one statement; an empty total counts as 0.
 const char kTotalsAdd[] = "UPDATE MUHMIZDEGER SET MUHBORC=ISNULL(MUHBORC,0)+:pBORC,MUHALACAK=ISNULL(MUHALACAK,0)+:pALACAK "
                           "WHERE MUHKOD=:pKOD AND MUHYIL=:pYIL AND MUHAY=:pAY AND MUHRAKTIP=1";
@@ -302,14 +307,20 @@ void VoucherWriter::MuhMizanIsle()
     for (const NewLine &line : std::as_const(lines)) {
         const int year = line.date.year();
         const int month = line.date.month();
-        HostQuery add(m_host, sql(kTotalsAdd));
-        add.bind(QStringLiteral("pBORC"), line.debit ? line.amount : 0.0)
-            .bind(QStringLiteral("pALACAK"), line.debit ? 0.0 : line.amount)
-            .bind(QStringLiteral("pKOD"), line.account)
+        HostQuery find(m_host, sql(kTotalsFind));
+        find.bind(QStringLiteral("pKOD"), line.account)
             .bind(QStringLiteral("pYIL"), year)
             .bind(QStringLiteral("pAY"), month)
             .exec();
-        if (add.rowsAffected() == 0) {
+        if (find.next() && find.integer(QStringLiteral("N")) > 0) {
+            HostQuery add(m_host, sql(kTotalsAdd));
+            add.bind(QStringLiteral("pBORC"), line.debit ? line.amount : 0.0)
+                .bind(QStringLiteral("pALACAK"), line.debit ? 0.0 : line.amount)
+                .bind(QStringLiteral("pKOD"), line.account)
+                .bind(QStringLiteral("pYIL"), year)
+                .bind(QStringLiteral("pAY"), month)
+                .exec();
+        } else {
             HostQuery insert(m_host, sql(kTotalsInsert));
             insert.bind(QStringLiteral("pKOD"), line.account)
                 .bind(QStringLiteral("pYIL"), year)
