@@ -101,6 +101,11 @@ void TestReportPreview::emptyReportShowsNoPage()
     trigger(preview, "NextB");
     trigger(preview, "LastB");
     QCOMPARE(preview.currentPage(), 0);
+    QVERIFY(!preview.findChild<QAction *>(QStringLiteral("PrintB"))->isEnabled());
+    QVERIFY(!preview.findChild<QWidget *>(QStringLiteral("ExportB"))->isEnabled());
+    ReportPreview full(m_report);
+    QVERIFY(full.findChild<QAction *>(QStringLiteral("PrintB"))->isEnabled());
+    QVERIFY(full.findChild<QWidget *>(QStringLiteral("ExportB"))->isEnabled());
 }
 
 void TestReportPreview::printsEveryPageOrARange_data()

@@ -188,6 +188,9 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
         connect(a, &QAction::triggered, this, [this, f] { exportAs(f); });
     }
     exportButton->setMenu(menu);
+    // Without a page there is nothing to print or write.
+    printAction->setEnabled(!m_report.pages.isEmpty());
+    exportButton->setEnabled(!m_report.pages.isEmpty());
     bar->addWidget(exportButton);
     bar->addSeparator();
 
