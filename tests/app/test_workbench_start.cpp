@@ -9,6 +9,7 @@
 #include "SirketList.h"
 #include "WindowSet.h"
 #include "RecordModel.h"
+#include "ReportDataset.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -236,6 +237,14 @@ private slots:
         QCOMPARE(Menuler1->dxMemData2->recordCount(), 2);
         QCOMPARE(Menuler1->dxMemData2->currentIndex(), 1);
         QCOMPARE(Menuler1->dxMemData2->text(QStringLiteral("SIRDONEM")), QStringLiteral("2024"));
+        // Templates read the company rows with their record numbers.
+        ReportDataset *unvan = Menuler1->reportDatasets().at(1);
+        QCOMPARE(unvan->userName(), QStringLiteral("frxDBUNVAN"));
+        QCOMPARE(unvan->fieldNames(), (QStringList{QStringLiteral("SIRKOD"), QStringLiteral("SIRUNVAN"),
+                                                   QStringLiteral("SIRDONEM"), QStringLiteral("RecId")}));
+        QCOMPARE(unvan->currentRow(), 1);
+        QCOMPARE(unvan->value(1, unvan->fieldIndex(QStringLiteral("RecId"))).toInt(), 2);
+        QCOMPARE(unvan->fieldType(3), ReportDataset::FieldType::Integer);
     }
 
     void loginFailures_data()

@@ -1,4 +1,9 @@
+#include "AdjustmentGridWidget.h"
+#include "AdjustmentRows.h"
 #include "ExcelExport.h"
+#include "Formats.h"
+#include "RowStore.h"
+#include "RowStoreModel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +40,7 @@ private Q_SLOTS:
     void textFollowsTheView();
     void pastesAfterTwoSeconds();
     void withoutSpreadsheetSaysSoAndKeepsTheClipboard();
+    void workbenchGridGivesItsCaptionsAndShownTexts();
 
 private:
     QStandardItemModel *m_model = nullptr;
@@ -113,6 +119,27 @@ void TestExcelExport::withoutSpreadsheetSaysSoAndKeepsTheClipboard()
     ExcelExport::exportGrid(*m_view, desktop, nullptr);
     QCOMPARE(desktop.calls, (QStringList{QStringLiteral("start"), QStringLiteral("message Excel Bulunumadı")}));
     QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("HESAP KODU\tTUTAR\tBA\r\n")));
+}
+
+// The workbench grid's own columns: captions in design order, cells as shown.
+void TestExcelExport::workbenchGridGivesItsCaptionsAndShownTexts()
+{
+    Formats::setLocaleForTesting(QLocale(QLocale::Turkish, QLocale::Turkey));
+    RowStore rows(QStringLiteral("dxMemData1"));
+    AdjustmentRows::define(rows);
+    rows.open();
+    rows.appendRecord({QStringLiteral("253.01"), QStringLiteral("TESİSLER"), QDate(2023, 3, 15), 1500.0, 1.2345678,
+                       1851.85, QStringLiteral("698"), 351.85, QStringLiteral("B"), QDate(2024, 12, 31), false});
+    RowStoreModel model(rows, AdjustmentGridWidget::columns());
+    QTableView view;
+    view.setModel(&model);
+    const QString captions = QStringLiteral("EVRAK TARİHİ\tHESAP KODU\tHESAP ADI\tTarih\tTUTAR\tBA\tKATSAYI\tHes.Tutar\t"
+                                            "Akt. Tutar\tEnf.Hesap Kodu\tSeç");
+    const QStringList cells{QStringLiteral("31.12.2024"), QStringLiteral("253.01"), QStringLiteral("TESİSLER"),
+                            QStringLiteral("15.03.2023"), Formats::currency(1500),  QStringLiteral("B"),
+                            QStringLiteral("1,23457"),    Formats::currency(1851.85), Formats::currency(351.85),
+                            QStringLiteral("698"),        QStringLiteral("False")};
+    QCOMPARE(ExcelExport::gridText(view), captions + QStringLiteral("\r\n") + cells.join(QLatin1Char('\t')));
 }
 
 QTEST_MAIN(TestExcelExport)

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void highlight_data();
     void highlight();
     void balanceSheetTitlesAreBold();
+    void companyLines_data();
+    void companyLines();
     void textTags_data();
     void textTags();
     void numberFormats_data();
@@ -199,6 +201,39 @@ void TestReportEngine::balanceSheetTitlesAreBold()
     QCOMPARE(bold, (QStringList{QStringLiteral("AKTİFLER"), QStringLiteral("IV-DİĞER VARLIKLAR"), QStringLiteral("PASİFLER")}));
     QCOMPARE(plain.size(), 15);
     QVERIFY(!plain.contains(QStringLiteral("AKTİFLER")));
+}
+
+// The shipped templates name the company by code and title, and leave out
+// the dash when the company row has no title (a code typed at login).
+void TestReportEngine::companyLines_data()
+{
+    QTest::addColumn<QString>("templatePath");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("foot");
+    QTest::newRow("voucher list") << "deploy/FISFORM.fr3" << "ÖRNEK A.Ş." << "Firma: 001 - ÖRNEK A.Ş."
+                                  << "Enflasyon Düzeltme Fişi - ÖRNEK A.Ş.";
+    QTest::newRow("voucher list, no title") << "deploy/FISFORM.fr3" << "" << "Firma: 001" << "Enflasyon Düzeltme Fişi";
+    QTest::newRow("balance sheet") << "deploy/BILANCO.fr3" << "ÖRNEK A.Ş." << "Firma: 001 - ÖRNEK A.Ş."
+                                   << "Bilanço - ÖRNEK A.Ş.";
+    QTest::newRow("balance sheet, no title") << "deploy/BILANCO.fr3" << "" << "Firma: 001" << "Bilanço";
+}
+
+void TestReportEngine::companyLines()
+{
+    QFETCH(QString, templatePath);
+    QFETCH(QString, title);
+    QFETCH(QString, heading);
+    QFETCH(QString, foot);
+    SampleData::Set data(1);
+    data.unvan->clear();
+    data.unvan->appendRow({QStringLiteral("001"), title, QStringLiteral("2024"), 1});
+    const PreparedReport prepared = Engine(Fr3File::load(sourcePath(templatePath)), data.all()).prepare();
+    QStringList texts;
+    for (const PreparedObject &o : prepared.pages.value(0).objects)
+        texts.append(o.text);
+    QVERIFY2(texts.contains(heading), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(texts.contains(foot), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 // Memos that allow text tags print their text formatted, without the tags;

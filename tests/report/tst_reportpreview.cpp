@@ -6,6 +6,8 @@
 #include "SampleData.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
@@ -78,6 +80,18 @@ void TestReportPreview::pagesThroughAndZooms()
     trigger(preview, "ZoomMinusB");
     QVERIFY(preview.zoom() < before);
     QCOMPARE(preview.currentPage(), 1); // zooming keeps the page
+
+    // A typed percentage zooms; the box shows the zoom in force.
+    auto *zoomBox = preview.findChild<QComboBox *>(QStringLiteral("ZoomCB"));
+    QVERIFY(zoomBox && zoomBox->lineEdit());
+    zoomBox->lineEdit()->setText(QStringLiteral("137"));
+    QTest::keyClick(zoomBox->lineEdit(), Qt::Key_Return);
+    QCOMPARE(preview.zoom(), 1.37);
+    QCOMPARE(zoomBox->currentText(), QStringLiteral("137%"));
+    zoomBox->lineEdit()->setText(QStringLiteral("yüz"));
+    QTest::keyClick(zoomBox->lineEdit(), Qt::Key_Return);
+    QCOMPARE(preview.zoom(), 1.37);
+    QCOMPARE(zoomBox->currentText(), QStringLiteral("137%"));
 }
 
 void TestReportPreview::emptyReportShowsNoPage()
@@ -87,6 +101,11 @@ void TestReportPreview::emptyReportShowsNoPage()
     trigger(preview, "NextB");
     trigger(preview, "LastB");
     QCOMPARE(preview.currentPage(), 0);
+    QVERIFY(!preview.findChild<QAction *>(QStringLiteral("PrintB"))->isEnabled());
+    QVERIFY(!preview.findChild<QWidget *>(QStringLiteral("ExportB"))->isEnabled());
+    ReportPreview full(m_report);
+    QVERIFY(full.findChild<QAction *>(QStringLiteral("PrintB"))->isEnabled());
+    QVERIFY(full.findChild<QWidget *>(QStringLiteral("ExportB"))->isEnabled());
 }
 
 void TestReportPreview::printsEveryPageOrARange_data()

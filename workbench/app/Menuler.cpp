@@ -157,7 +157,7 @@ TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
                            {QStringLiteral("SIRDONEM"), FieldType::Text, 10}});
 
     m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxMemData1, QStringLiteral("frxDBDataset1")));
-    m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxMemData2, QStringLiteral("frxDBUNVAN")));
+    m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxMemData2, QStringLiteral("frxDBUNVAN"), true));
     m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxABILANCO1, QStringLiteral("frxABILANCO")));
     m_reportDatasets.push_back(std::make_unique<RowStoreReportDataset>(*dxPBILANCO, QStringLiteral("frPBILANCO")));
 

@@ -171,11 +171,15 @@ QStringList RowStoreReportDataset::fieldNames() const
     QStringList names;
     for (const FieldDef &f : m_store.fields())
         names << f.name;
+    if (m_recordNumbers)
+        names << QStringLiteral("RecId");
     return names;
 }
 
 ReportDataset::FieldType RowStoreReportDataset::fieldType(int field) const
 {
+    if (field == m_store.fields().size())
+        return FieldType::Integer; // RecId
     switch (m_store.fields().at(field).type) {
     case ::FieldType::Text: return FieldType::Text;
     case ::FieldType::Integer: return FieldType::Integer;
@@ -195,6 +199,8 @@ int RowStoreReportDataset::rowCount() const
 
 QVariant RowStoreReportDataset::value(int row, int field) const
 {
+    if (field == m_store.fields().size())
+        return row + 1; // RecId
     return m_store.valueAt(row, field);
 }
 

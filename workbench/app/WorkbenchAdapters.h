@@ -59,11 +59,15 @@ private:
     TMenuler1 &m_window;
 };
 
-// A row store offered to the report templates under a dataset name.
+// A row store offered to the report templates under a dataset name; with
+// recordNumbers, a last field "RecId" holds each record's number from 1.
 class RowStoreReportDataset : public ReportDataset
 {
 public:
-    RowStoreReportDataset(RowStore &store, QString userName) : m_store(store), m_userName(std::move(userName)) {}
+    RowStoreReportDataset(RowStore &store, QString userName, bool recordNumbers = false)
+        : m_store(store), m_userName(std::move(userName)), m_recordNumbers(recordNumbers)
+    {
+    }
 
     QString userName() const override { return m_userName; }
     QStringList fieldNames() const override;
@@ -76,4 +80,5 @@ public:
 private:
     RowStore &m_store;
     QString m_userName;
+    bool m_recordNumbers;
 };

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -187,6 +188,9 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
         connect(a, &QAction::triggered, this, [this, f] { exportAs(f); });
     }
     exportButton->setMenu(menu);
+    // Without a page there is nothing to print or write.
+    printAction->setEnabled(!m_report.pages.isEmpty());
+    exportButton->setEnabled(!m_report.pages.isEmpty());
     bar->addWidget(exportButton);
     bar->addSeparator();
 
@@ -201,7 +205,20 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
         m_zoomBox->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
     m_zoomBox->addItem(QStringLiteral("Sayfa genişliği"), -1.0);
     m_zoomBox->addItem(QStringLiteral("Tam sayfa"), -2.0);
+    // A zoom can also be typed, as a percentage.
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
     connect(m_zoomBox, &QComboBox::activated, this, &ReportPreview::zoomChosen);
+    connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        QString typed = m_zoomBox->currentText();
+        typed.remove(QLatin1Char('%'));
+        bool ok = false;
+        const double percent = typed.trimmed().toDouble(&ok);
+        if (ok && percent > 0)
+            setZoom(percent / 100);
+        else
+            setZoom(zoom()); // shows the zoom in force again
+    });
     bar->addWidget(m_zoomBox);
     QAction *zoomIn = bar->addAction(QStringLiteral("+"));
     zoomIn->setObjectName(QStringLiteral("ZoomPlusB"));
@@ -298,9 +315,9 @@ void ReportPreview::setZoom(double zoom)
 {
     m_view->setZoom(zoom);
     const int index = m_zoomBox->findData(m_view->zoom());
-    // A zoom between the steps shows as the box's placeholder.
-    m_zoomBox->setPlaceholderText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
     m_zoomBox->setCurrentIndex(index);
+    // A zoom between the steps shows as its percentage.
+    m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
     goToPage(m_page);
 }
 
