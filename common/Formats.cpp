@@ -128,7 +128,10 @@ double parseNumber(const QString &text, bool *ok)
 
 QString currency(double value)
 {
-    return locale().toCurrencyString(value, locale().currencySymbol(), currencyDecimals());
+    // A leading minus, as the desktop writes a negative amount, not brackets.
+    const QString text = locale().toCurrencyString(std::abs(value), locale().currencySymbol(), currencyDecimals());
+    const bool zero = std::abs(value) < 0.5 * std::pow(10.0, -currencyDecimals());
+    return value < 0 && !zero ? QLatin1Char('-') + text : text;
 }
 
 QString grouped(qint64 value)

@@ -169,6 +169,8 @@ private slots:
         QCOMPARE(Formats::dateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))), QStringLiteral("5.03.2026 14:07:09"));
         QCOMPARE(Formats::dateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), QStringLiteral("5.03.2026"));
         QCOMPARE(Formats::fixed(-12.5, 2), QStringLiteral("-12,50"));
+        QCOMPARE(Formats::currency(-1234.5), QStringLiteral("-₺1.234,50"));
+        QCOMPARE(Formats::currency(-0.001), QStringLiteral("₺0,00"));
         QCOMPARE(Formats::parseShortDate(QStringLiteral("05.03.2026")), QDate(2026, 3, 5));
     }
 };
