@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "Login.h"
 #include "Menuler.h"
+#include "ReportPreview.h"
 #include "WindowSet.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@ class WorkbenchFlowTest : public QObject
             if (QWidget *w = QApplication::activeModalWidget(); w && w != Menuler1) {
                 seen = true;
                 shoot(w, shot);
+                // In a tour, the previewed report goes to a PDF too.
+                if (auto *preview = qobject_cast<Report::ReportPreview *>(w); preview && !tour.isEmpty())
+                    preview->exportFile(Report::ReportPreview::Format::Pdf, tour + QLatin1Char('/') + shot + QStringLiteral(".pdf"));
                 w->close();
             }
         });
