@@ -138,6 +138,9 @@ private slots:
         QCOMPARE(std::count_if(top.begin(), top.end(), [](QWidget *w) { return w->isVisible(); }), 1);
         QVERIFY(Login1->cxFirma1->isVisible() && Login1->cxDonem1->isVisible());
         QVERIFY(!Login1->cxSunucu1->isVisible() && !Login1->cxPass1->isVisible() && !Login1->cxUnvan1->isVisible());
+        // OK is the default button and holds the focus.
+        QVERIFY(Login1->BitBtn1->isDefault());
+        QCOMPARE(Login1->focusWidget(), static_cast<QWidget *>(Login1->BitBtn1));
         QTest::mouseDClick(static_cast<QWidget *>(Login1->Image1), Qt::LeftButton);
         QVERIFY(Login1->cxSunucu1->isVisible() && Login1->cxUser1->isVisible() && Login1->cxPass1->isVisible()
                 && Login1->cxTextEdit1->isVisible());
@@ -355,6 +358,23 @@ private slots:
         QCOMPARE(Login1->cxUnvan1->text(), QString());
     }
 
+    void doubleClickOnAnEmptyPickerChooses()
+    {
+        fillLogin(QStringLiteral("77"));
+        QTimer::singleShot(0, SirketForm, [] {
+            QCOMPARE(SirketForm->qSirketList->rowCount(), 0);
+            // Below the (missing) rows: the grid's empty area.
+            QWidget *area = SirketForm->DBGrid1->viewport();
+            QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(20, area->height() - 10));
+            if (SirketForm->isVisible())
+                SirketForm->reject();
+        });
+        Login1->BitBtn3->click();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(Login1->cxFirma1->text(), QString());
+        QCOMPARE(Login1->cxDonem1->text(), QString());
+    }
+
     void pickerFailsOnAMissingColumn()
     {
         host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("ALTER TABLE SIRKET DROP COLUMN SIRPATH")});
@@ -371,6 +391,11 @@ private slots:
         Login1->BAGLAN();
         QVERIFY(Login1->Timer1->isActive());
         QCOMPARE(Login1->Timer1->interval(), 10000);
+        // A later connect keeps the check's rhythm: the timer is not started anew.
+        int restarts = 0;
+        const QPropertyNotifier watch = Login1->Timer1->bindableActive().addNotifier([&] { ++restarts; });
+        Login1->BAGLAN();
+        QCOMPARE(restarts, 0);
         Login1->Timer1Timer();
         QCOMPARE(Menuler1->statusPanel(1), QStringLiteral("Bağlandı"));
         Login1->ADOConnection1.close();

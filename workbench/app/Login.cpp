@@ -149,7 +149,9 @@ void TLogin1::BAGLAN()
     s.master = cxTextEdit1->text();
     ADOConnection1.close();
     ADOConnection1.open(s);
-    Timer1->start();
+    // Started once; a later connect must not shift its ticks.
+    if (!Timer1->isActive())
+        Timer1->start();
     writeSettings();
 }
 

@@ -42,6 +42,28 @@ private:
     std::function<void()> m_onKeyUp;
 };
 
+class DoubleClickFilter : public QObject
+{
+public:
+    DoubleClickFilter(QObject *parent, std::function<void()> onDoubleClick)
+        : QObject(parent), m_onDoubleClick(std::move(onDoubleClick))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_onDoubleClick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onDoubleClick;
+};
+
 QString sirketTable(const QString &master)
 {
     return HostConnection::qualified(master, QStringLiteral("SIRKET"));
@@ -90,7 +112,10 @@ TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
     cxTextEdit1->installEventFilter(
         new KeyUpFilter(this, [this] { ErrorBox::guard([this] { cxTextEdit1KeyUp(); }, this); }));
     connect(Button1, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { Button1Click(); }, this); });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { ErrorBox::guard([this] { Button1Click(); }, this); });
+    // Anywhere on the grid, also below the rows or on an empty list.
+    DBGrid1->viewport()->installEventFilter(new DoubleClickFilter(this, [this] {
+        ErrorBox::guard([this] { Button1Click(); }, this);
+    }));
 }
 
 void TSirketForm::showFromFirstRow()
