@@ -149,6 +149,14 @@ private slots:
         Login1->cxDonem1->setText(QStringLiteral("2024"));
         Login1->show();
         shoot(Login1, QStringLiteral("01-login"));
+        Login1->Image1DblClick();
+        Login1->activateWindow();
+        Login1->cxUser1->setFocus();
+        QCoreApplication::processEvents();
+        shoot(Login1, QStringLiteral("01-login-connection"));
+        Login1->BitBtn1->setFocus();
+        Login1->Image1DblClick();
+        QVERIFY(throughModal([] { Login1->BitBtn2Click(); }, QStringLiteral("01-company-picker")));
         const int vouchersBefore = rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt();
 
         bool ran = false;

@@ -30,7 +30,8 @@ TLogin1::TLogin1(QWidget *parent) : QWidget(parent)
     setWindowTitle(Program::kTitle);
     setFixedSize(385, 295);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setStyleSheet(QStringLiteral("QLineEdit:focus { background: #ffff9e; }"));
+    // Only this window's own edits: the other windows are its children.
+    setStyleSheet(QStringLiteral("#Login1 > QLineEdit:focus { background: #ffff9e; }"));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

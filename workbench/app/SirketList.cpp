@@ -99,6 +99,8 @@ TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
     for (int i = 0; i < 4; ++i)
         DBGrid1->setColumnWidth(i, widths[i]);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // A title wider than its column is cut at its end, not on both sides.
+    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     auto *top = new QHBoxLayout;
     top->addWidget(cxTextEdit1, 1);
