@@ -8,6 +8,7 @@ packages=(
   libxlsxwriter-dev libssl-dev openssl libsodium-dev libxtst-dev zlib1g-dev
   libbenchmark-dev libgtest-dev python3 python3-xlrd python3-openpyxl
   xvfb xauth x11-apps x11-utils imagemagick poppler-utils fonts-dejavu-core
+  qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

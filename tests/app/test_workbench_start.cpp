@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
@@ -447,6 +449,24 @@ private slots:
         QCOMPARE(logText().count(QStringLiteral("Çıkış:")), 2);
     }
 
+    void gridFileFromTheFirstOpeningAndARowOnAnEmptyClose()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            // No grid file yet: one row, stored at once.
+            QCOMPARE(Menuler1->dxMemData1->recordCount(), 1);
+            QVERIFY(QFile::exists(QStringLiteral("01_2023.vexu")));
+            while (!Menuler1->dxMemData1->isEmpty())
+                Menuler1->dxMemData1->remove();
+        }));
+        QVERIFY(errors.isEmpty());
+        // Closing on an empty grid added and stored one row.
+        QCOMPARE(Menuler1->dxMemData1->recordCount(), 1);
+        QFile grid(QStringLiteral("01_2023.vexu"));
+        QVERIFY(grid.open(QIODevice::ReadOnly));
+        QCOMPARE(grid.readAll().count("\r\n"), 2); // the header and the row
+    }
+
     void leavingAsksAndWritesEverything()
     {
         fillLogin();
@@ -493,6 +513,15 @@ private slots:
         QCOMPARE(kind->currentText(), QStringLiteral("1x"));
         QCOMPARE(kind->count(), 2);
         QCOMPARE(BalanceSheetBuilder::templateCode(kind->currentText()), QStringLiteral("BILTABOZET"));
+    }
+
+    void standardButtonsSpeakTurkish()
+    {
+        QVERIFY(Program::installTranslations());
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Dikkat"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Evet"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Hayır"));
     }
 
     void aboutBox()

@@ -11,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEN"));
     QApplication::setQuitOnLastWindowClosed(false);
+    Program::installTranslations();
     try {
         createWindowSet();
         Login1->move(QGuiApplication::primaryScreen()->availableGeometry().center() - Login1->rect().center());
