@@ -149,6 +149,13 @@ private slots:
         QVERIFY(!Login1->cxUnvan1->isVisible());
         QTest::mouseDClick(static_cast<QWidget *>(Login1->Image1), Qt::LeftButton);
         QVERIFY(!Login1->cxSunucu1->isVisible());
+        // The toggle goes by the fields' own state, also while the window is hidden.
+        Login1->hide();
+        Login1->Image1DblClick();
+        QVERIFY(!Login1->cxSunucu1->isHidden() && !Login1->Panel6->isHidden());
+        Login1->Image1DblClick();
+        QVERIFY(Login1->cxSunucu1->isHidden() && Login1->Panel6->isHidden());
+        Login1->show();
         // Closing the login window ends the program and writes nothing.
         Login1->close();
         QCOMPARE(terminated, 1);
@@ -604,6 +611,44 @@ private slots:
             EnfDegerForm1->deleteCurrent();
             QCOMPARE(indexRows(), 4);
         }));
+    }
+
+    void indexEditorCellTypedInTheGridReachesTheTable_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("decimal comma") << QStringLiteral("31000,5") << QStringLiteral("31000.5") << false;
+        QTest::newRow("grouped") << QStringLiteral("31.000,25") << QStringLiteral("31000.25") << false;
+        QTest::newRow("no number") << QStringLiteral("abc") << QStringLiteral("30000") << true;
+    }
+    void indexEditorCellTypedInTheGridReachesTheTable()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        fillLogin();
+        QString opened;
+        QVERIFY(pressOk([&] {
+            QTimer::singleShot(0, EnfDegerForm1, [&] {
+                QTableView *grid = EnfDegerForm1->cxGrid1;
+                grid->setCurrentIndex(grid->model()->index(0, 3));
+                grid->edit(grid->currentIndex());
+                if (auto *line = grid->viewport()->findChild<QLineEdit *>()) {
+                    opened = line->text();
+                    line->selectAll();
+                    QTest::keyClicks(line, typed);
+                    QTest::keyClick(line, Qt::Key_Return);
+                    QTest::keyClick(grid, Qt::Key_Down);
+                }
+                EnfDegerForm1->close();
+            });
+            Menuler1->StkGrupMenu1Click();
+        }));
+        QCOMPARE(opened, QStringLiteral("30000"));
+        QCOMPARE(errors.size(), refused ? 1 : 0);
+        QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT DEGER FROM VEXU_ENFDEGER WHERE YIL = 2023")),
+                 QStringList{stored});
     }
 
     void indexEditorOpensAfterARebuildWhenTheListingFails()

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -51,6 +53,44 @@ public:
 
 private:
     RowStore &m_store;
+};
+
+// Index values are typed and shown as the locale writes numbers ("5998,51"),
+// at full precision; a text that is no number is refused and changes nothing.
+class IndexValueDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return edit;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QVariant v = index.data(Qt::EditRole);
+        QLocale plain = Formats::locale();
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        static_cast<QLineEdit *>(editor)->setText(v.isNull() ? QString() : plain.toString(v.toDouble(), 'g', 15));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
+        if (text.isEmpty()) {
+            model->setData(index, QVariant(), Qt::EditRole);
+            return;
+        }
+        bool ok = false;
+        const double value = Formats::parseNumber(text, &ok);
+        if (!ok) {
+            ErrorBox::show(QStringLiteral("'%1' is not a valid floating point value").arg(text), editor->window());
+            return;
+        }
+        model->setData(index, value, Qt::EditRole);
+    }
 };
 
 } // namespace
@@ -92,6 +132,7 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     auto *view = new ReadOnlyIdModel(*qENFDEGER, this);
     view->setSourceModel(dsENFDEGER);
     cxGrid1->setModel(view);
+    cxGrid1->setItemDelegateForColumn(3, new IndexValueDelegate(cxGrid1));
     QFont bold(QStringLiteral("Tahoma"));
     bold.setBold(true);
     cxGrid1->setFont(bold);

@@ -210,7 +210,8 @@ void TLogin1::BitBtn3Click()
 
 void TLogin1::Image1DblClick()
 {
-    const bool show = !cxSunucu1->isVisible();
+    // The field's own flag, whether or not the window is on screen.
+    const bool show = cxSunucu1->isHidden();
     for (QWidget *w : std::initializer_list<QWidget *>{Panel1, Panel4, Panel5, Panel6, cxSunucu1, cxUser1, cxPass1,
                                                        cxTextEdit1})
         w->setVisible(show);
