@@ -39,26 +39,19 @@ void ClosingRun::run()
     for (qsizetype k = 0; k < qualifying.size(); ++k) {
         const AdjustmentRow row = m_grid.row(qualifying.at(k));
         const bool single = m_workbench.singleVoucher();
-        LedgerState work = m_state;
-        VoucherWriter writer(m_host, m_workbench, work);
-        HostTransaction transaction(m_host);
-        if (!single || headerDue)
-            writer.MuhFisInsert(row);
-        writer.MUHKapatmaYap(row);
-        writer.MuhMizanIsle();
-        // The balancing line commits with the last closed row, so the last
-        // voucher is never left without it.
-        if (k == qualifying.size() - 1) {
-            writer.KapatSONU(lastRowDate);
+        const bool last = k == qualifying.size() - 1;
+        writeRowInTransaction(m_host, m_workbench, m_state, row, !single || headerDue, [&](VoucherWriter &writer) {
+            writer.MUHKapatmaYap(row);
             writer.MuhMizanIsle();
-        }
-        writer.syncHeaderTotals();
-        transaction.commit();
-
-        m_state = work;
+            // The balancing line commits with the last closed row, so the last
+            // voucher is never left without it.
+            if (last) {
+                writer.KapatSONU(lastRowDate);
+                writer.MuhMizanIsle();
+            }
+        });
         if (single)
             headerDue = false;
-        m_workbench.addLogLine(m_state.voucherNumber + QStringLiteral(" MAHSUP Fişi Oluşturuldu."));
     }
 
     wait.release();

@@ -20,20 +20,12 @@ void PostingRun::run()
         const AdjustmentRow row = m_grid.row(i);
         if (namesBothAccounts(row) && !row.Sec) {
             const bool single = m_workbench.singleVoucher();
-            LedgerState work = m_state;
-            VoucherWriter writer(m_host, m_workbench, work);
-            HostTransaction transaction(m_host);
-            if (!single || headerDue)
-                writer.MuhFisInsert(row);
-            writer.MuhHarInsert(row);
-            writer.MuhMizanIsle();
-            writer.syncHeaderTotals();
-            transaction.commit();
-
-            m_state = work;
+            writeRowInTransaction(m_host, m_workbench, m_state, row, !single || headerDue, [&](VoucherWriter &writer) {
+                writer.MuhHarInsert(row);
+                writer.MuhMizanIsle();
+            });
             if (single)
                 headerDue = false;
-            m_workbench.addLogLine(m_state.voucherNumber + QStringLiteral(" MAHSUP Fişi Oluşturuldu."));
             ++m_state.postedCount;
         }
         m_grid.setPosted(i, true);
