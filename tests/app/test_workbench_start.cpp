@@ -8,7 +8,7 @@
 #include "Menuler.h"
 #include "SirketList.h"
 #include "WindowSet.h"
-#include "RecordModel.h"
+#include "RowStore.h"
 #include "ReportDataset.h"
 #include "Widgets.h"
 
@@ -327,11 +327,11 @@ private slots:
         fillLogin();
         Login1->BitBtn2->setEnabled(true);
         QTimer::singleShot(0, SirketForm, [this] {
-            QCOMPARE(SirketForm->qSirketList->rowCount(), 4);
+            QCOMPARE(SirketForm->qSirketList->recordCount(), 4);
             auto search = [](const QString &text) {
                 SirketForm->cxTextEdit1->setText(text);
                 SirketForm->cxTextEdit1KeyUp();
-                return SirketForm->qSirketList->rowCount();
+                return SirketForm->qSirketList->recordCount();
             };
             QCOMPARE(search(QStringLiteral("202")), 4);  // year digits
             QCOMPARE(search(QStringLiteral("2024")), 3);
@@ -357,7 +357,7 @@ private slots:
         Login1->cxUnvan1->setText(QStringLiteral("Eski"));
         QTimer::singleShot(0, SirketForm, [] {
             QCOMPARE(SirketForm->cxTextEdit1->text(), QStringLiteral("77"));
-            QCOMPARE(SirketForm->qSirketList->rowCount(), 0);
+            QCOMPARE(SirketForm->qSirketList->recordCount(), 0);
             SirketForm->Button1->click();
         });
         Login1->BitBtn3->click();
@@ -371,7 +371,7 @@ private slots:
     {
         fillLogin(QStringLiteral("77"));
         QTimer::singleShot(0, SirketForm, [] {
-            QCOMPARE(SirketForm->qSirketList->rowCount(), 0);
+            QCOMPARE(SirketForm->qSirketList->recordCount(), 0);
             // Below the (missing) rows: the grid's empty area.
             QWidget *area = SirketForm->DBGrid1->viewport();
             QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(20, area->height() - 10));

@@ -22,7 +22,6 @@
 
 namespace {
 
-const QStringList kFields = {QStringLiteral("Id"), QStringLiteral("YIL"), QStringLiteral("AY"), QStringLiteral("DEGER")};
 
 // Id is the server's: shown, never typed. The row header marks the current
 // record, and whether it is being edited.
@@ -198,14 +197,7 @@ void TEnfDegerForm1::openIndex(HostConnection &connection, const QString &sql)
     qENFDEGER->close();
     HostQuery q(connection, sql);
     q.exec();
-    for (const QString &f : kFields)
-        if (q.record().indexOf(f) < 0)
-            throw AppError(QStringLiteral("qENFDEGER: Field '%1' not found").arg(f));
     loadStore(*qENFDEGER, q);
-    if (!qENFDEGER->isOpen())
-        qENFDEGER->open();
-    if (!qENFDEGER->isEmpty())
-        qENFDEGER->first();
 }
 
 void TEnfDegerForm1::setWriteTarget(HostConnection *connection, const QString &master)

@@ -4,7 +4,10 @@
 #include "Globals.h"
 #include "HostConnection.h"
 #include "Login.h"
-#include "RecordModel.h"
+#include "HostQuery.h"
+#include "RowStore.h"
+#include "RowStoreModel.h"
+#include "StoreLoader.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,16 +16,21 @@
 
 namespace {
 
-const QStringList kDeclared = {
-    QStringLiteral("SIRKOD"),       QStringLiteral("SIRDONEM"),      QStringLiteral("SIRKISAADI"),
-    QStringLiteral("SIRUZUNADI1"),  QStringLiteral("SIRUZUNADI2"),   QStringLiteral("SIRYASALADI"),
-    QStringLiteral("SIRACIKLAMA1"), QStringLiteral("SIRACIKLAMA2"),  QStringLiteral("SIRACIKLAMA3"),
-    QStringLiteral("SIROZELKOD1"),  QStringLiteral("SIROZELKOD2"),   QStringLiteral("SIROZELKOD3"),
-    QStringLiteral("SIRPATH"),      QStringLiteral("SIRDBSERVER"),   QStringLiteral("SIRDBNAME"),
-    QStringLiteral("SIRDBALIAS"),   QStringLiteral("SIRABAGFIRKOD"), QStringLiteral("SIRDONBASTAR"),
-    QStringLiteral("SIRDONSONTAR")};
-const QStringList kShown = {QStringLiteral("SIRKOD"), QStringLiteral("SIRDONEM"), QStringLiteral("SIRKISAADI"),
-                            QStringLiteral("SIRUZUNADI1")};
+// The fields the list binds: every one must be a column of SIRKET.
+QList<FieldDef> declaredFields()
+{
+    QList<FieldDef> fields;
+    const char *texts[] = {"SIRKISAADI", "SIRUZUNADI1", "SIRUZUNADI2", "SIRYASALADI", "SIRACIKLAMA1", "SIRACIKLAMA2",
+                           "SIRACIKLAMA3", "SIROZELKOD1", "SIROZELKOD2", "SIROZELKOD3", "SIRPATH", "SIRDBSERVER",
+                           "SIRDBNAME", "SIRDBALIAS", "SIRABAGFIRKOD"};
+    fields.append({QStringLiteral("SIRKOD"), FieldType::Text, 40});
+    fields.append({QStringLiteral("SIRDONEM"), FieldType::Integer, 0});
+    for (const char *name : texts)
+        fields.append({QString::fromLatin1(name), FieldType::Text, 0});
+    fields.append({QStringLiteral("SIRDONBASTAR"), FieldType::DateTime, 0});
+    fields.append({QStringLiteral("SIRDONSONTAR"), FieldType::DateTime, 0});
+    return fields;
+}
 
 // Reports every key released in the search box.
 class KeyUpFilter : public QObject
@@ -84,11 +92,16 @@ TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
 
-    qSirketList = new RecordModel(QStringLiteral("qSirketList"), kDeclared, kShown, this);
-    qSirketList->setObjectName(QStringLiteral("qSirketList"));
+    qSirketList = new RowStore(QStringLiteral("qSirketList"), this);
+    qSirketList->setFields(declaredFields());
+    QList<RowStoreModel::Column> shown;
+    for (const char *name : {"SIRKOD", "SIRDONEM", "SIRKISAADI", "SIRUZUNADI1"})
+        shown.append({QString::fromLatin1(name), QString::fromLatin1(name), [](const QVariant &v) { return v.toString(); }});
+    DataSource1 = new RowStoreModel(*qSirketList, shown, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(qSirketList);
+    DBGrid1->setModel(DataSource1);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -120,47 +133,45 @@ TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
     }));
 }
 
-void TSirketForm::showFromFirstRow()
+void TSirketForm::open(const QString &sql, const QList<QPair<QString, QVariant>> &params)
 {
-    if (qSirketList->rowCount() > 0)
-        DBGrid1->setCurrentIndex(qSirketList->index(0, 0));
+    // A failing statement leaves the list empty.
+    qSirketList->close();
+    HostQuery q(Login1->ADOConnection1, sql);
+    for (const auto &p : params)
+        q.bind(p.first, p.second);
+    q.exec();
+    loadStore(*qSirketList, q);
+    if (qSirketList->recordCount() > 0)
+        DBGrid1->setCurrentIndex(DataSource1->index(0, 0));
 }
 
 void TSirketForm::openAll(const QString &master)
 {
-    qSirketList->open(Login1->ADOConnection1, QStringLiteral("SELECT * FROM ") + sirketTable(master));
-    showFromFirstRow();
+    open(QStringLiteral("SELECT * FROM ") + sirketTable(master));
 }
 
 void TSirketForm::openCompany(const QString &master, const QString &companyCode)
 {
-    qSirketList->open(Login1->ADOConnection1,
-                      QStringLiteral("SELECT * FROM ") + sirketTable(master) + QStringLiteral(" WHERE SIRKOD=:pKOD"),
-                      {{QStringLiteral("pKOD"), companyCode}});
-    showFromFirstRow();
+    open(QStringLiteral("SELECT * FROM ") + sirketTable(master) + QStringLiteral(" WHERE SIRKOD=:pKOD"),
+         {{QStringLiteral("pKOD"), companyCode}});
 }
 
 void TSirketForm::cxTextEdit1KeyUp()
 {
     const QString pattern = cxTextEdit1->text() + QLatin1Char('%');
-    try {
-        qSirketList->open(Login1->ADOConnection1,
-                          QStringLiteral("SELECT * FROM ") + sirketTable(Login1->cxTextEdit1->text())
-                              + QStringLiteral(" WHERE SIRKOD LIKE :p1 OR CAST(SIRDONEM AS VARCHAR(10)) LIKE :p2"
-                                               " OR SIRKISAADI LIKE :p3"),
-                          {{QStringLiteral("p1"), pattern}, {QStringLiteral("p2"), pattern}, {QStringLiteral("p3"), pattern}});
-    } catch (...) {
-        qSirketList->close();
-        throw;
-    }
-    showFromFirstRow();
+    open(QStringLiteral("SELECT * FROM ") + sirketTable(Login1->cxTextEdit1->text())
+             + QStringLiteral(" WHERE SIRKOD LIKE :p1 OR CAST(SIRDONEM AS VARCHAR(10)) LIKE :p2 OR SIRKISAADI LIKE :p3"),
+         {{QStringLiteral("p1"), pattern}, {QStringLiteral("p2"), pattern}, {QStringLiteral("p3"), pattern}});
 }
 
 void TSirketForm::Button1Click()
 {
     const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
     auto text = [&](const QString &field) {
-        const QVariant v = qSirketList->value(row, field);
+        const QVariant v = row < 0 || row >= qSirketList->recordCount()
+                               ? QVariant()
+                               : qSirketList->valueAt(row, qSirketList->fieldIndex(field));
         return v.isNull() ? QString() : v.toString();
     };
     Login1->cxFirma1->setText(text(QStringLiteral("SIRKOD")));

@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-class RecordModel;
+class RowStore;
+class RowStoreModel;
 
 // The company and period picker over the master database's SIRKET.
 class TSirketForm : public QDialog
@@ -17,7 +18,9 @@ public:
     QLineEdit *cxTextEdit1;
     QPushButton *Button1;
     QTableView *DBGrid1;
-    RecordModel *qSirketList;
+    // All columns of SIRKET; the grid shows four of them.
+    RowStore *qSirketList;
+    RowStoreModel *DataSource1;
 
     // What the login window opens the list with.
     void openAll(const QString &master);
@@ -27,5 +30,5 @@ public:
     void Button1Click();
 
 private:
-    void showFromFirstRow();
+    void open(const QString &sql, const QList<QPair<QString, QVariant>> &params = {});
 };

@@ -1,5 +1,6 @@
 #include "StoreLoader.h"
 
+#include "AppError.h"
 #include "HostQuery.h"
 #include "RowStore.h"
 
@@ -33,6 +34,11 @@ FieldType typeOf(const QSqlField &field)
 
 void loadStore(RowStore &store, HostQuery &query)
 {
+    // A store binds the fields it declares by name: each must be in the result.
+    const QSqlRecord shape = query.record();
+    for (const FieldDef &field : store.fields())
+        if (shape.indexOf(field.name) < 0)
+            throw AppError(QStringLiteral("%1: Field '%2' not found").arg(store.name(), field.name));
     ControlsDisabled quiet(store);
     HooksDisabled silent(store);
     store.close();
