@@ -1,6 +1,7 @@
 #include "Globals.h"
 
 #include "IniFile.h"
+#include "Notice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,11 +139,6 @@ std::function<bool(const QString &)> &askHook()
     static std::function<bool(const QString &)> h;
     return h;
 }
-std::function<void(const QString &)> &informHook()
-{
-    static std::function<void(const QString &)> h;
-    return h;
-}
 } // namespace
 
 bool ask(const QString &text, const QString &caption, Icon icon, QWidget *parent)
@@ -164,12 +160,7 @@ bool ask(const QString &text, const QString &caption, Icon icon, QWidget *parent
 
 void inform(const QString &text, QWidget *parent)
 {
-    if (informHook()) {
-        informHook()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-    box.exec();
+    Notice::show(text, parent);
 }
 
 void setAskHook(std::function<bool(const QString &)> hook)
@@ -179,7 +170,7 @@ void setAskHook(std::function<bool(const QString &)> hook)
 
 void setInformHook(std::function<void(const QString &)> hook)
 {
-    informHook() = std::move(hook);
+    Notice::setSink(std::move(hook));
 }
 
 } // namespace Program

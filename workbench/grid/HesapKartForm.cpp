@@ -1,6 +1,7 @@
 #include "HesapKartForm.h"
 
 #include "AppError.h"
+#include "Notice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,9 +177,7 @@ void THesapKartForm::inform(const QString &text)
         m_message(text);
         return;
     }
-    // A plain message: no icon, the application's title as caption.
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
-    box.exec();
+    Notice::show(text, this);
 }
 
 void THesapKartForm::dxBarLargeButton3Click()

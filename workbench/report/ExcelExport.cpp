@@ -1,5 +1,7 @@
 #include "ExcelExport.h"
 
+#include "Notice.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
@@ -127,8 +129,7 @@ void SystemDesktop::sendPaste()
 
 void SystemDesktop::message(const QString &text, QWidget *parent)
 {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-    box.exec();
+    Notice::show(text, parent);
 }
 
 } // namespace ExcelExport

@@ -20,7 +20,7 @@ void setSink(Sink s)
 void setTitle(const QString &title)
 {
     // Kept as the application's name, which the boxes fall back to: a display
-    // name would be added to every window's caption ("Güncelle  v.1.4 — QUPLIN").
+    // name would be added to every window's caption.
     QCoreApplication::setApplicationName(title);
 }
 
