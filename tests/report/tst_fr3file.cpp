@@ -84,18 +84,47 @@ void TestFr3File::missingFileIsAnEmptyReport()
     QVERIFY(t.datasets.isEmpty());
 }
 
+static QByteArray memoWith(const QByteArray &bandAttrs, const QByteArray &memoAttrs)
+{
+    return "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"P\"><TfrxMasterData Name=\"M\" " + bandAttrs
+           + "><TfrxMemoView Name=\"X\" " + memoAttrs + "/></TfrxMasterData></TfrxReportPage></TfrxReport>";
+}
+
 void TestFr3File::brokenFileIsAnError_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("not xml") << QByteArray("PK\x03\x04 binary");
-    QTest::newRow("cut short") << QByteArray("<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"P\">");
-    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><Workbook/>");
+    QTest::addColumn<QString>("message"); // empty: the file loads
+    QTest::newRow("not xml") << QByteArray("PK\x03\x04 binary") << "Şablon okunamadı";
+    QTest::newRow("cut short") << QByteArray("<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"P\">")
+                               << "Şablon okunamadı";
+    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><Workbook/>") << "Şablon bir rapor değil";
+    // Elements nested deeper than the stack holds; the first level too deep stands on line 66.
+    QTest::newRow("nested elements")
+        << ("<?xml version=\"1.0\"?>\n<TfrxReport>\n" + QByteArray("<TfrxMemoView>\n").repeated(50000))
+        << "Şablon çok derin iç içe: satır 66";
+    QTest::newRow("font height beyond any int") << memoWith("", "Font.Height=\"-1e49\"") << "Font.Height";
+    QTest::newRow("font size beyond any int") << memoWith("", "Font.Size=\"1e12\"") << "Font.Size";
+    QTest::newRow("infinite frame width") << memoWith("", "Frame.Width=\"1e400\"") << "Frame.Width";
+    QTest::newRow("position not a number") << memoWith("", "Left=\"nan\"") << "Left";
+    QTest::newRow("rows beyond the limit") << memoWith("RowCount=\"100001\"", "") << "RowCount";
+    QTest::newRow("rows at the limit") << memoWith("RowCount=\"100000\"", "Font.Height=\"-1000\"") << "";
 }
 
 void TestFr3File::brokenFileIsAnError()
 {
     QFETCH(QByteArray, content);
-    QVERIFY_THROWS_EXCEPTION(AppError, Fr3File::parse(content));
+    QFETCH(QString, message);
+    if (message.isEmpty()) {
+        QCOMPARE(Fr3File::parse(content).pages.at(0).bands.at(0).rowCount, 100000);
+        return;
+    }
+    try {
+        Fr3File::parse(content);
+        QFAIL("loaded");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY(e.message().size() < 200);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFr3File)

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FontCheck.h"
 #include "Formats.h"
 #include "Fr3File.h"
 #include "ReportEngine.h"
@@ -65,6 +66,7 @@ void TestReportEngine::preparedPagesMatchReference()
     QFETCH(QString, templatePath);
     QFETCH(int, rows);
     QFETCH(QString, reference);
+    REQUIRE_ARIAL_METRICS();
     const Template t = Fr3File::load(sourcePath(templatePath));
     SampleData::Set data(rows);
     Engine engine(t, data.all());
@@ -120,6 +122,22 @@ void TestReportEngine::templateThatCannotBePrepared_data()
         << "\"Firma\"";
     QTest::newRow("group band")
         << wrap(noScript, "<TfrxGroupHeader Name=\"G\" Height=\"20\" Condition=\"x\"/>") << "Group Header";
+    QTest::newRow("band in columns")
+        << wrap(noScript, "<TfrxMasterData Name=\"Liste\" Height=\"20\" DataSetName=\"frxDBDataset1\" Columns=\"2\"/>")
+        << "Liste: çok sütunlu bant";
+    QTest::newRow("page in columns")
+        << ("<?xml version=\"1.0\"?><TfrxReport " + noScript + "><TfrxReportPage Name=\"Sayfa1\" Columns=\"3\"/></TfrxReport>")
+        << "Sayfa1: çok sütunlu sayfa";
+    // Each of these once ran the stack out.
+    const auto memo = [&](const QByteArray &expression) {
+        return wrap(noScript, "<TfrxPageHeader Name=\"H\" Height=\"20\"><TfrxMemoView Name=\"X\" Text=\"[" + expression
+                                  + "]\"/></TfrxPageHeader>");
+    };
+    QTest::newRow("nested parentheses") << memo(QByteArray(20000, '(') + '1' + QByteArray(20000, ')')) << "çok derin iç içe";
+    QTest::newRow("nested function calls")
+        << memo(QByteArray("ABS(").repeated(5000) + '1' + QByteArray(5000, ')')) << "çok derin iç içe";
+    QTest::newRow("chain of signs") << memo(QByteArray("- ").repeated(50000) + '1') << "çok derin iç içe";
+    QTest::newRow("long sum") << memo("1" + QByteArray(" + 1").repeated(100000)) << "çok derin iç içe";
 }
 
 void TestReportEngine::templateThatCannotBePrepared()

@@ -1,3 +1,4 @@
+#include "FontCheck.h"
 #include "Formats.h"
 #include "Fr3File.h"
 #include "ReportEngine.h"
@@ -6,7 +7,9 @@
 #include "SheetLayout.h"
 #include "ValueFormat.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Report;
 
@@ -33,7 +39,11 @@ private Q_SLOTS:
     void longTextsCrossRecordBoundaries_data();
     void longTextsCrossRecordBoundaries();
     void xmlSpreadsheetHoldsEveryCell();
+    void xmlSpreadsheetCarriesThePageSetup();
     void sheetKeepsNumbersAndDates();
+    void pdfCarriesDocumentInformation();
+    void exportsReplaceTheFileWhole_data();
+    void exportsReplaceTheFileWhole();
 
 private:
     PreparedReport prepare(const QString &templatePath, int rows);
@@ -70,6 +80,7 @@ void TestReportExport::pdfHoldsEveryText()
     QFETCH(int, rows);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
+    REQUIRE_ARIAL_METRICS(); // other metrics wrap words onto other pages
     const PreparedReport report = prepare(templatePath, rows);
     const QString pdf = m_dir.filePath(QStringLiteral("r.pdf"));
     Export::toPdf(report, pdf);
@@ -227,6 +238,39 @@ void TestReportExport::xmlSpreadsheetHoldsEveryCell()
     QCOMPARE(got, expected);
 }
 
+void TestReportExport::xmlSpreadsheetCarriesThePageSetup()
+{
+    const PreparedReport report = prepare(QStringLiteral("deploy/FISFORM.fr3"), 70);
+    const Sheet sheet = layoutSheet(report);
+    QVERIFY(sheet.printScale < 100); // the columns fill the printable width exactly
+    QVERIFY(sheet.printScale >= 80);
+    const QString path = m_dir.filePath(QStringLiteral("setup.xml"));
+    Export::toXmlSpreadsheet(report, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QString orientation, scale, leftMargin;
+    QList<int> breaks;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("Layout"))
+            orientation = xml.attributes().value(QStringLiteral("x:Orientation")).toString();
+        else if (xml.name() == QLatin1String("PageMargins"))
+            leftMargin = xml.attributes().value(QStringLiteral("x:Left")).toString();
+        else if (xml.name() == QLatin1String("Scale"))
+            scale = xml.readElementText();
+        else if (xml.name() == QLatin1String("Row") && xml.namespaceUri() == QLatin1String("urn:schemas-microsoft-com:office:excel"))
+            breaks.append(xml.readElementText().toInt());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(orientation, QStringLiteral("Landscape"));
+    QCOMPARE(leftMargin, QStringLiteral("0.394"));
+    QCOMPARE(scale.toInt(), sheet.printScale);
+    QCOMPARE(breaks, sheet.pageBreaks);
+    QCOMPARE(breaks.size(), report.pages.size() - 1);
+}
+
 void TestReportExport::sheetKeepsNumbersAndDates()
 {
     const PreparedReport report = prepare(QStringLiteral("deploy/FISFORM.fr3"), 1);
@@ -249,6 +293,73 @@ void TestReportExport::sheetKeepsNumbersAndDates()
     const SheetCell *heading = find(QStringLiteral("HESAP KODU"));
     QVERIFY(heading);
     QVERIFY(!heading->value.isValid());
+}
+
+void TestReportExport::pdfCarriesDocumentInformation()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is not installed");
+    const PreparedReport report = prepare(QStringLiteral("deploy/BILANCO.fr3"), 0);
+    const QString pdf = m_dir.filePath(QStringLiteral("Bilanço 2023.pdf"));
+    Export::toPdf(report, pdf);
+    const auto pdfinfo = [&pdf](const QStringList &options) {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), options + QStringList{pdf});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    // The document information, which most viewers show ...
+    const QString info = pdfinfo({});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Bilanço 2023\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+FastReport\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Subject:\\s+FastReport PDF export\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    QVERIFY2(!info.contains(QStringLiteral("Syntax Error")), qPrintable(info));
+    // ... and the XMP packet, which archives read.
+    const QString meta = pdfinfo({QStringLiteral("-meta")});
+    QVERIFY2(meta.contains(QStringLiteral(">Bilanço 2023<")), qPrintable(meta));
+    QVERIFY2(meta.contains(QStringLiteral(">FastReport PDF export<")), qPrintable(meta));
+}
+
+void TestReportExport::exportsReplaceTheFileWhole_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("pdf") << 0;
+    QTest::newRow("xls") << 1;
+    QTest::newRow("xlsx") << 2;
+    QTest::newRow("xml") << 3;
+}
+
+// Every export: a new file with the mode the umask gives (a shared folder's
+// users can open it), an old one replaced by one rename, so that whoever
+// holds the old file keeps it whole.
+void TestReportExport::exportsReplaceTheFileWhole()
+{
+    QFETCH(int, format);
+    using Writer = void (*)(const PreparedReport &, const QString &);
+    const Writer writers[] = {Export::toPdf, Export::toXls, Export::toXlsx, Export::toXmlSpreadsheet};
+    const PreparedReport report = prepare(QStringLiteral("deploy/FISFORM.fr3"), 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rapor"));
+    const mode_t oldMask = ::umask(022);
+    writers[format](report, path);
+    ::umask(oldMask);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0644);
+
+    const QString held = dir.filePath(QStringLiteral("held"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(held).constData()), 0);
+    QFile before(held);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    writers[format](prepare(QStringLiteral("deploy/FISFORM.fr3"), 9), path);
+    QFile after(held);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no file left behind
+    QVERIFY(QFileInfo(path).size() > 0);
 }
 
 QTEST_MAIN(TestReportExport)

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void printsEveryPageOrARange();
     void exportRestoresTheCursor_data();
     void exportRestoresTheCursor();
+    void exportAddsTheExtension_data();
+    void exportAddsTheExtension();
 
 private:
     PreparedReport m_report;
@@ -134,6 +138,9 @@ void TestReportPreview::printsEveryPageOrARange()
         printer.setFromTo(from, to);
     }
     preview.printTo(printer);
+    // A4 turned, not a paper of its own: a printer takes it from the A4 tray.
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {printer.outputFileName()});
     QVERIFY(info.waitForFinished(30000));
@@ -162,6 +169,28 @@ void TestReportPreview::exportRestoresTheCursor()
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(errors.size(), writable ? 0 : 1);
     QCOMPARE(QFile::exists(path), writable);
+}
+
+void TestReportPreview::exportAddsTheExtension_data()
+{
+    using F = ReportPreview::Format;
+    QTest::addColumn<F>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("pdf without") << F::Pdf << "/tmp/bilanco" << "/tmp/bilanco.pdf";
+    QTest::newRow("pdf with") << F::Pdf << "/tmp/bilanco.pdf" << "/tmp/bilanco.pdf";
+    QTest::newRow("upper case kept") << F::Pdf << "/tmp/BILANCO.PDF" << "/tmp/BILANCO.PDF";
+    QTest::newRow("a dot in the name") << F::Xls << "/tmp/bilanco.2024" << "/tmp/bilanco.2024.xls";
+    QTest::newRow("another format's") << F::Xlsx << "/tmp/bilanco.xls" << "/tmp/bilanco.xls.xlsx";
+    QTest::newRow("xml") << F::Xml << "/tmp/fis" << "/tmp/fis.xml";
+}
+
+void TestReportPreview::exportAddsTheExtension()
+{
+    QFETCH(ReportPreview::Format, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QCOMPARE(ReportPreview::withExtension(format, typed), written);
 }
 
 QTEST_MAIN(TestReportPreview)

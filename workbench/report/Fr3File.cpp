@@ -16,14 +16,20 @@ namespace {
 
 // ---- generic XML tree ------------------------------------------------------
 
-RawNode readNode(QXmlStreamReader &xml)
+// Real templates nest a few levels (report, page, band, object, list); a
+// file from anyone must not run the stack out.
+constexpr int MaxNesting = 64;
+
+RawNode readNode(QXmlStreamReader &xml, int depth = 1)
 {
+    if (depth > MaxNesting)
+        throw AppError(QStringLiteral("Şablon çok derin iç içe: satır %1").arg(xml.lineNumber()));
     RawNode node;
     node.tag = xml.name().toString();
     for (const QXmlStreamAttribute &a : xml.attributes())
         node.attrs.append({a.qualifiedName().toString(), a.value().toString()});
     while (xml.readNextStartElement())
-        node.children.append(readNode(xml));
+        node.children.append(readNode(xml, depth + 1));
     return node;
 }
 
@@ -129,6 +135,11 @@ QString fromColor(const QColor &color)
     return QString::number(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
+// Pixels or millimetres; far beyond any paper.
+constexpr double MaxCoordinate = 1e6;
+// Rows a band without a dataset prints.
+constexpr int MaxRowCount = 100000;
+
 template<typename E, size_t N>
 E toEnum(const QString &text, const std::array<const char *, N> &names, E def)
 {
@@ -166,15 +177,29 @@ public:
         if (auto v = take(name))
             *out = *v;
     }
-    void number(const char *name, double *out)
+    // Numbers outside an attribute's range are refused: converting them
+    // would be undefined, using them absurd.
+    void number(const char *name, double *out, double lo = -MaxCoordinate, double hi = MaxCoordinate)
     {
         if (auto v = take(name))
-            *out = toNumber(*v);
+            *out = inRange(name, *v, lo, hi);
     }
-    void integer(const char *name, int *out)
+    void integer(const char *name, int *out, int lo = -int(MaxCoordinate), int hi = int(MaxCoordinate))
     {
         if (auto v = take(name))
-            *out = int(toNumber(*v));
+            *out = int(inRange(name, *v, lo, hi));
+    }
+    static double inRange(const char *name, const QString &text, double lo, double hi)
+    {
+        const double v = toNumber(text);
+        if (!(v >= lo && v <= hi)) {
+            const QString shown = text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
+            throw AppError(QStringLiteral("Şablonda %1 değeri geçersiz: \"%2\" (%3 ile %4 arasında olmalı).")
+                               .arg(QLatin1String(name), shown)
+                               .arg(lo, 0, 'g', 10)
+                               .arg(hi, 0, 'g', 10));
+        }
+        return v;
     }
     void boolean(const char *name, bool *out)
     {
@@ -240,13 +265,13 @@ private:
 
 void readFont(Attrs &a, TextFont *font)
 {
-    a.integer("Font.Charset", &font->charset);
+    a.integer("Font.Charset", &font->charset, 0, 255);
     a.color("Font.Color", &font->color);
-    a.integer("Font.Height", &font->height);
+    a.integer("Font.Height", &font->height, -1000, 1000);
     if (auto size = a.take("Font.Size"))
-        font->height = -qRound(toNumber(*size) * 96.0 / 72.0);
+        font->height = -qRound(Attrs::inRange("Font.Size", *size, 0, 750) * 96.0 / 72.0);
     a.string("Font.Name", &font->name);
-    a.integer("Font.Style", &font->style);
+    a.integer("Font.Style", &font->style, 0, 15);
 }
 
 void writeFont(AttrWriter &w, const TextFont &font)
@@ -263,8 +288,8 @@ void readFrame(Attrs &a, Frame *frame)
 {
     a.color("Frame.Color", &frame->color);
     a.enumeration("Frame.Style", lineStyleNames, &frame->style);
-    a.integer("Frame.Typ", &frame->typ);
-    a.number("Frame.Width", &frame->width);
+    a.integer("Frame.Typ", &frame->typ, 0, 15);
+    a.number("Frame.Width", &frame->width, 0, 100);
 }
 
 void writeFrame(AttrWriter &w, const Frame &frame)
@@ -403,7 +428,7 @@ Band readBand(const RawNode &node, BandType type)
     a.number("Height", &b.height);
     a.string("DataSetName", &b.dataSetName);
     a.take("DataSet");
-    a.integer("RowCount", &b.rowCount);
+    a.integer("RowCount", &b.rowCount, 0, MaxRowCount);
     a.boolean("Stretched", &b.stretched);
     a.boolean("ReprintOnNewPage", &b.reprintOnNewPage);
     a.boolean("StartNewPage", &b.startNewPage);
@@ -451,7 +476,7 @@ Page readPage(const RawNode &node)
     a.string("Name", &p.name);
     a.number("PaperWidth", &p.paperWidth);
     a.number("PaperHeight", &p.paperHeight);
-    a.integer("PaperSize", &p.paperSize);
+    a.integer("PaperSize", &p.paperSize, 0, 65535);
     if (auto o = a.take("Orientation"))
         p.landscape = *o == QLatin1String("poLandscape");
     a.number("LeftMargin", &p.leftMargin);

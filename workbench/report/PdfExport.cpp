@@ -1,48 +1,107 @@
 #include "AppError.h"
 #include "ReportExport.h"
+#include "TextFile.h"
 
-#include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 namespace Report::Export {
+namespace {
+
+const QString Author = QStringLiteral("FastReport");
+const QString Subject = QStringLiteral("FastReport PDF export");
+
+QByteArray pdfText(const QString &text)
+{
+    QByteArray utf16("\xFE\xFF");
+    for (QChar c : text) {
+        utf16.append(char(c.unicode() >> 8));
+        utf16.append(char(c.unicode() & 0xFF));
+    }
+    return '<' + utf16.toHex().toUpper() + '>';
+}
+
+QByteArray xmlText(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray xmp(const QString &title)
+{
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+           "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xmlText(title) + "</rdf:li></rdf:Alt></dc:title>"
+           "<dc:creator><rdf:Seq><rdf:li>" + xmlText(Author) + "</rdf:li></rdf:Seq></dc:creator>"
+           "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xmlText(Subject) + "</rdf:li></rdf:Alt></dc:description>"
+           "<xmp:CreatorTool>FastReport</xmp:CreatorTool>"
+           "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+}
+
+// The writer puts only title, creator and producer in the document
+// information; an incremental update replaces that dictionary with one that
+// also has the author and the subject.
+QByteArray withDocumentInfo(QByteArray pdf, const QString &title)
+{
+    static const QRegularExpression trailer(QStringLiteral(
+        "trailer\\s*<<(.*)>>\\s*startxref\\s*(\\d+)\\s*%%EOF\\s*$"), QRegularExpression::DotMatchesEverythingOption);
+    const QString tail = QString::fromLatin1(pdf.right(1024));
+    const auto m = trailer.match(tail);
+    static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
+    static const QRegularExpression root(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
+    static const QRegularExpression info(QStringLiteral("/Info\\s+(\\d+)\\s+0\\s+R"));
+    const auto sizeM = size.match(m.captured(1));
+    const auto rootM = root.match(m.captured(1));
+    if (!m.hasMatch() || !sizeM.hasMatch() || !rootM.hasMatch())
+        return pdf; // not the layout this writer makes: leave it as it is
+    const auto infoM = info.match(m.captured(1));
+    int objects = sizeM.captured(1).toInt();
+    const int infoObject = infoM.hasMatch() ? infoM.captured(1).toInt() : objects++;
+    if (!pdf.endsWith('\n'))
+        pdf.append('\n');
+    const qsizetype offset = pdf.size();
+    pdf += QByteArray::number(infoObject) + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " + pdfText(Author)
+           + "\n/Subject " + pdfText(Subject) + "\n/Creator " + pdfText(QStringLiteral("FastReport"))
+           + "\n/Producer " + pdfText(QStringLiteral("KORVEN"))
+           + "\n/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
+           + "Z)\n>>\nendobj\n";
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n" + QByteArray::number(infoObject) + " 1\n"
+           + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects) + " /Root " + rootM.captured(1).toLatin1() + " /Info "
+           + QByteArray::number(infoObject) + " 0 R /Prev " + m.captured(2).toLatin1() + " >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+} // namespace
 
 void toPdf(const PreparedReport &report, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    const QString title = QFileInfo(path).completeBaseName();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
         writer.setCreator(QStringLiteral("FastReport"));
-        // The document information has no author or subject here; the XMP packet carries them.
-        writer.setDocumentXmpMetadata(QByteArrayLiteral(
-            "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-            "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-            "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
-            "<dc:creator><rdf:Seq><rdf:li>FastReport</rdf:li></rdf:Seq></dc:creator>"
-            "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">FastReport PDF export</rdf:li></rdf:Alt></dc:description>"
-            "<xmp:CreatorTool>FastReport</xmp:CreatorTool>"
-            "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>"));
+        writer.setTitle(title);
+        writer.setDocumentXmpMetadata(xmp(title));
         writer.setResolution(600);
-        auto layoutOf = [](const PreparedPage &page) {
-            return QPageLayout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter),
-                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-        };
         if (!report.pages.isEmpty())
-            writer.setPageLayout(layoutOf(report.pages.first()));
+            writer.setPageLayout(pageLayout(report.pages.first()));
         QPainter painter;
         if (!painter.begin(&writer))
             throw AppError(QStringLiteral("Cannot create file \"%1\".").arg(path));
         const double scale = writer.resolution() / 96.0;
         for (qsizetype i = 0; i < report.pages.size(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(layoutOf(report.pages.at(i)));
+                writer.setPageLayout(pageLayout(report.pages.at(i)));
                 writer.newPage();
             }
             painter.save();
@@ -52,8 +111,7 @@ void toPdf(const PreparedReport &report, const QString &path)
         }
         painter.end();
     }
-    if (!file.commit())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    TextFile::writeAll(path, withDocumentInfo(buffer.data(), title));
 }
 
 } // namespace Report::Export

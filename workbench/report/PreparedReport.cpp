@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -182,6 +184,15 @@ QList<LaidLine> layoutLines(const QString &text, const QFont &font, double width
 }
 
 } // namespace
+
+QPageLayout pageLayout(const PreparedPage &page)
+{
+    const QSizeF portrait(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm));
+    const auto orientation = page.widthMm > page.heightMm ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QPageSize::PageSizeId id = QPageSize::id(portrait, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    const QPageSize size = id != QPageSize::Custom ? QPageSize(id) : QPageSize(portrait, QPageSize::Millimeter);
+    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0));
+}
 
 double lineHeight(const TextFont &font)
 {

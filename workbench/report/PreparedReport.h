@@ -11,6 +11,7 @@
 
 class QPainter;
 class QFont;
+class QPageLayout;
 
 // A prepared report: pages with every object at its place and its text
 // evaluated. Previews, printing and every export read only this.
@@ -86,6 +87,11 @@ void drawMemoText(QPainter &painter, const QRectF &rect, const QString &text, co
 // A memo text with formatting tags (<b>, <i>, <u>, <s>, <font color="...">)
 // as plain text and the runs they mark. Anything else stays as written.
 QString parseTextTags(const QString &text, QList<TextRun> *runs);
+
+// The paper of a page for printers and PDF: a standard size in its
+// orientation where the page has one (so a printer picks the tray and turns
+// the page), else a custom size; no margins.
+QPageLayout pageLayout(const PreparedPage &page);
 
 // Paints one page; the painter's units must be pixels at 96 dpi.
 void paintPage(QPainter &painter, const PreparedPage &page);

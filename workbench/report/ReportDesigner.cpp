@@ -690,17 +690,17 @@ bool ReportDesigner::saveAs()
     return save();
 }
 
-void ReportDesigner::closeEvent(QCloseEvent *event)
+// Escape, the close box and the application closing its windows all end
+// here (a dialog's close event rejects it).
+void ReportDesigner::reject()
 {
     if (m_modified) {
         const auto answer = QMessageBox::question(this, windowTitle(), QStringLiteral("Değişiklikler kaydedilsin mi?"),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !save())) {
-            event->ignore();
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !save()))
             return;
-        }
     }
-    event->accept();
+    QDialog::reject();
 }
 
 } // namespace Report

@@ -70,8 +70,8 @@ public:
     Page *page();
     void changed();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // Asks the save question when the template is modified.
+    void reject() override;
 
 private:
     void buildUi();

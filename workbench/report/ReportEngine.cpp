@@ -37,6 +37,42 @@ QString extraValue(const AttrList &attrs, const char *name)
     return QString();
 }
 
+// A number is never broken over lines: it prints on one line, in a smaller
+// font where it does not fit its memo, and as "#" marks where even the
+// smallest font does not.
+void fitNumber(PreparedObject *o)
+{
+    switch (o->value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: break;
+    default: return;
+    }
+    if (o->text.isEmpty() || o->text.contains(QLatin1Char('\n')) || !o->runs.isEmpty())
+        return;
+    o->wordWrap = false;
+    const double width = o->rect.width() - 2 * MemoGapX;
+    constexpr int SmallestPixels = 5;
+    for (;;) {
+        if (QFontMetricsF(qtFont(o->font)).horizontalAdvance(o->text) <= width)
+            return;
+        if (o->font.pixelSize() <= SmallestPixels)
+            break;
+        o->font.height = o->font.height < 0 ? o->font.height + 1 : o->font.height - 1;
+    }
+    const double mark = QFontMetricsF(qtFont(o->font)).horizontalAdvance(QLatin1Char('#'));
+    o->text = QString(std::max(1, int(width / mark)), QLatin1Char('#'));
+}
+
+// Pages and bands printed in columns, which this engine does not lay out.
+bool isMultiColumn(const AttrList &attrs)
+{
+    return extraValue(attrs, "Columns").toInt() > 1;
+}
+
 // A memo's conditional look: where the condition holds, the font style,
 // font colour and fill given replace the memo's own.
 struct Highlight
@@ -244,6 +280,8 @@ CompiledBand Run::compileBand(const Band &band, QStringList *errors)
         return c;
     default: break;
     }
+    if (isMultiColumn(band.extra))
+        errors->append(QStringLiteral("%1: çok sütunlu bantlar desteklenmiyor.").arg(band.name));
     if (band.isData() && !band.dataSetName.isEmpty() && !dataset(band.dataSetName))
         errors->append(QStringLiteral("%1: \"%2\" adında bir veri kümesi yok.").arg(band.name, band.dataSetName));
     if (band.isData() && band.dataSetName.isEmpty() && band.rowCount <= 0)
@@ -289,6 +327,8 @@ QStringList Run::compile()
     }
     for (const Page &page : m_report.pages) {
         checkEvents(page.name, page.extra);
+        if (isMultiColumn(page.extra))
+            errors.append(QStringLiteral("%1: çok sütunlu sayfalar desteklenmiyor.").arg(page.name));
         QList<const Band *> sorted;
         for (const Band &b : page.bands)
             sorted.append(&b);
@@ -460,8 +500,9 @@ void Run::printBand(const CompiledBand &band, bool reprint)
             }
             if (c.textTags)
                 o.text = parseTextTags(o.text, &o.runs);
+            fitNumber(&o);
             if (b.stretched && s.stretch != StretchMode::None && !o.text.isEmpty()) {
-                const int lines = lineCount(o.text, o.font, s.width - 2 * MemoGapX, s.wordWrap, o.runs);
+                const int lines = lineCount(o.text, o.font, s.width - 2 * MemoGapX, o.wordWrap, o.runs);
                 const double h = lines * lineHeight(s.font) + 2 * MemoGapY;
                 if (h > s.height + 0.5)
                     o.rect.setHeight(h);

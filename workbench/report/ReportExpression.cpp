@@ -20,6 +20,7 @@ struct ExprNode
     QString name; // variable, operator or function
     QList<ExprPtr> args;
     AggregatePtr aggregate;
+    int depth = 1; // of the tree below; evaluation recurses that deep
 };
 
 namespace {
@@ -106,8 +107,33 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
-        throw AppError(QStringLiteral("[%1] ifadesi çözülemedi: %2.").arg(m_text, what));
+        const QString shown = m_text.size() > 80 ? m_text.left(80) + QStringLiteral("…") : m_text;
+        throw AppError(QStringLiteral("[%1] ifadesi çözülemedi: %2.").arg(shown, what));
     }
+
+    // Parsing and evaluating recurse once per level: a template from anyone
+    // must not be able to run the stack out.
+    static constexpr int MaxNesting = 256;
+
+    ExprPtr bounded(ExprPtr n) const
+    {
+        for (const ExprPtr &a : n->args)
+            n->depth = std::max(n->depth, a->depth + 1);
+        if (n->depth > MaxNesting)
+            fail(QStringLiteral("çok derin iç içe"));
+        return n;
+    }
+
+    struct Level
+    {
+        explicit Level(Parser &p) : parser(p)
+        {
+            if (++parser.m_nesting > MaxNesting)
+                parser.fail(QStringLiteral("çok derin iç içe"));
+        }
+        ~Level() { --parser.m_nesting; }
+        Parser &parser;
+    };
 
     void skipSpace()
     {
@@ -140,13 +166,13 @@ private:
             fail(QStringLiteral("\"%1\" bekleniyordu").arg(token));
     }
 
-    static ExprPtr binary(const QString &op, ExprPtr a, ExprPtr b)
+    ExprPtr binary(const QString &op, ExprPtr a, ExprPtr b) const
     {
         auto n = std::make_shared<ExprNode>();
         n->kind = ExprNode::Binary;
         n->name = op;
         n->args = {std::move(a), std::move(b)};
-        return n;
+        return bounded(n);
     }
 
     ExprPtr parseOr()
@@ -207,17 +233,18 @@ private:
 
     ExprPtr parseUnary()
     {
+        const Level level(*this);
         if (accept(QLatin1String("-"))) {
             auto n = std::make_shared<ExprNode>();
             n->kind = ExprNode::Neg;
             n->args = {parseUnary()};
-            return n;
+            return bounded(n);
         }
         if (accept(QLatin1String("not"))) {
             auto n = std::make_shared<ExprNode>();
             n->kind = ExprNode::Not;
             n->args = {parseUnary()};
-            return n;
+            return bounded(n);
         }
         return parsePrimary();
     }
@@ -383,7 +410,7 @@ private:
                                                                                                 : 1;
         if (n->args.size() != want)
             fail(QStringLiteral("%1 işlevi %2 bağımsız değişken alır").arg(name).arg(want));
-        return n;
+        return bounded(n);
     }
 
     ExprPtr parseAggregate(const QString &func)
@@ -418,6 +445,7 @@ private:
 
     QString m_text;
     qsizetype m_pos = 0;
+    int m_nesting = 0;
     ExprEnvironment &m_env;
     QList<AggregatePtr> *m_aggregates;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -380,18 +381,14 @@ void ReportPreview::printTo(QPrinter &printer) const
         from = std::max(0, printer.fromPage() - 1);
         to = std::min(to, printer.toPage() - 1);
     }
-    auto layoutOf = [](const PreparedPage &page) {
-        return QPageLayout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter), QPageLayout::Portrait,
-                           QMarginsF(0, 0, 0, 0));
-    };
     printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(m_report.pages.at(from)));
+    printer.setPageLayout(pageLayout(m_report.pages.at(from)));
     QPainter painter;
     if (!painter.begin(&printer))
         throw AppError(QStringLiteral("Yazıcı başlatılamadı."));
     for (int i = from; i <= to; ++i) {
         if (i > from) {
-            printer.setPageLayout(layoutOf(m_report.pages.at(i)));
+            printer.setPageLayout(pageLayout(m_report.pages.at(i)));
             printer.newPage();
         }
         painter.save();
@@ -423,20 +420,43 @@ void ReportPreview::exportTo(Format format, const QString &path) const
     }
 }
 
+namespace {
+
+struct FileKind
+{
+    const char *extension;
+    const char *filter;
+};
+
+FileKind fileKind(ReportPreview::Format format)
+{
+    switch (format) {
+    case ReportPreview::Format::Pdf: return {"pdf", "PDF dosyası (*.pdf)"};
+    case ReportPreview::Format::Xls: return {"xls", "Excel 97-2003 çalışma kitabı (*.xls)"};
+    case ReportPreview::Format::Xlsx: return {"xlsx", "Excel çalışma kitabı (*.xlsx)"};
+    case ReportPreview::Format::Xml: return {"xml", "XML Excel tablosu (*.xml)"};
+    }
+    return {"", ""};
+}
+
+} // namespace
+
+QString ReportPreview::withExtension(Format format, const QString &path)
+{
+    const QLatin1String extension(fileKind(format).extension);
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
 void ReportPreview::exportAs(Format format)
 {
-    QString filter;
-    switch (format) {
-    case Format::Pdf: filter = QStringLiteral("PDF dosyası (*.pdf)"); break;
-    case Format::Xls: filter = QStringLiteral("Excel 97-2003 çalışma kitabı (*.xls)"); break;
-    case Format::Xlsx: filter = QStringLiteral("Excel çalışma kitabı (*.xlsx)"); break;
-    case Format::Xml: filter = QStringLiteral("XML Excel tablosu (*.xml)"); break;
-    }
     // The export filters replace an existing file without asking.
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Dışa Aktar"), QString(), filter, nullptr,
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Dışa Aktar"), QString(),
+                                                      QString::fromUtf8(fileKind(format).filter), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
-        exportFile(format, path);
+        exportFile(format, withExtension(format, path));
 }
 
 bool ReportPreview::exportFile(Format format, const QString &path)

@@ -38,6 +38,9 @@ public:
     // The export command after its file dialog: the wait cursor while it
     // writes, the default one again also when it fails; a failure is shown.
     bool exportFile(Format format, const QString &path);
+    // The name the export writes for a typed name: the format's extension is
+    // added when the name does not end with it.
+    static QString withExtension(Format format, const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

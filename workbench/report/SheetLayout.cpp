@@ -13,6 +13,7 @@ namespace {
 
 // Edges closer than this are one grid line.
 constexpr double Snap = 2.0;
+constexpr double ScaleRoom = 0.10;
 
 QList<double> gridLines(QList<double> edges)
 {
@@ -147,6 +148,16 @@ Sheet layoutSheet(const PreparedReport &report)
         sheet.columnWidths.append(64);
     if (sheet.rowHeights.isEmpty())
         sheet.rowHeights.append(20);
+    if (!report.pages.isEmpty()) {
+        const PreparedPage &first = report.pages.first();
+        const double printable = (first.widthMm - first.leftMargin - first.rightMargin) * PixelsPerMm;
+        double total = 0;
+        for (double w : sheet.columnWidths)
+            total += w;
+        // Spreadsheets round column widths to their own units: leave them a little room.
+        if (printable > 0 && total * (1 + ScaleRoom) > printable)
+            sheet.printScale = std::clamp(int(std::floor(100 * printable / (total * (1 + ScaleRoom)))), 10, 100);
+    }
     for (qsizetype p = 1; p < pageTops.size(); ++p) {
         const auto it = std::lower_bound(rows.begin(), rows.end(), pageTops.at(p) - Snap);
         const int row = int(it - rows.begin());

@@ -39,6 +39,10 @@ struct Sheet
     QList<int> pageBreaks; // the first row of every page but the first
     bool landscape = false;
     double leftMargin = 10, rightMargin = 10, topMargin = 10, bottomMargin = 10; // mm
+    // Percent the sheet prints at so that it is one page wide. A fixed scale
+    // rather than "fit to pages", which spreadsheets honour by dropping the
+    // page breaks.
+    int printScale = 100;
 };
 
 Sheet layoutSheet(const PreparedReport &report);

@@ -325,6 +325,11 @@ private:
         const int rows = int(m_sheet.rowHeights.size());
         if (cols > 256 || rows > 65536)
             throw AppError(QStringLiteral("Rapor bir Excel 97-2003 sayfasına sığmıyor (%1 satır, %2 sütun).").arg(rows).arg(cols));
+        // Page setup in the order the format gives; readers that honour the
+        // order drop what stands elsewhere (breaks among them).
+        Bytes wsbool;
+        wsbool.u16(0x04C1); // default flags; a fixed scale, not fit to pages
+        record(s, 0x0081, wsbool.data());
         if (!m_sheet.pageBreaks.isEmpty()) {
             Bytes breaks;
             const qsizetype n = std::min<qsizetype>(m_sheet.pageBreaks.size(), 1026);
@@ -336,6 +341,8 @@ private:
             }
             record(s, 0x001B, breaks.data());
         }
+        record(s, 0x0014, QByteArray()); // HEADER, empty
+        record(s, 0x0015, QByteArray()); // FOOTER, empty
         const double margins[4] = {m_sheet.leftMargin, m_sheet.rightMargin, m_sheet.topMargin, m_sheet.bottomMargin};
         for (int i = 0; i < 4; ++i) {
             Bytes m;
@@ -344,10 +351,10 @@ private:
         }
         Bytes setup;
         setup.u16(9); // A4
-        setup.u16(100);
+        setup.u16(m_sheet.printScale);
         setup.u16(1);
         setup.u16(1);
-        setup.u16(1);
+        setup.u16(0);
         setup.u16(m_sheet.landscape ? 0x0000 : 0x0002);
         setup.u16(600);
         setup.u16(600);
@@ -355,6 +362,9 @@ private:
         setup.f64(0.3);
         setup.u16(1);
         record(s, 0x00A1, setup.data());
+        Bytes defColWidth;
+        defColWidth.u16(8);
+        record(s, 0x0055, defColWidth.data());
         for (int c = 0; c < cols; ++c) {
             Bytes ci;
             ci.u16(c);

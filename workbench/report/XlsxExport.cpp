@@ -1,12 +1,13 @@
 #include "AppError.h"
 #include "ReportExport.h"
 #include "SheetLayout.h"
+#include "TextFile.h"
 #include "ValueFormat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -95,12 +96,13 @@ lxw_format *makeFormat(lxw_workbook *wb, const SheetStyle &s)
 void toXlsx(const PreparedReport &report, const QString &path)
 {
     const Sheet sheet = layoutSheet(report);
-    // Written beside the target and moved over it, so a failure leaves the old file.
-    QTemporaryFile temp(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".xlsx-XXXXXX")));
-    if (!temp.open())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, temp.errorString()));
-    temp.close();
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    // The library writes a file of its own; it is then saved as every other
+    // export is (mode by umask, one rename over the old file).
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, work.errorString()));
+    const QString tempPath = work.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray tempName = QFile::encodeName(tempPath);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(tempName.constData(), &options);
@@ -113,6 +115,7 @@ void toXlsx(const PreparedReport &report, const QString &path)
     worksheet_set_margins(ws, sheet.leftMargin / 25.4, sheet.rightMargin / 25.4, sheet.topMargin / 25.4,
                           sheet.bottomMargin / 25.4);
     worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+    worksheet_set_print_scale(ws, uint16_t(sheet.printScale));
     std::vector<lxw_row_t> breaks;
     for (int row : sheet.pageBreaks)
         breaks.push_back(lxw_row_t(row));
@@ -149,10 +152,10 @@ void toXlsx(const PreparedReport &report, const QString &path)
     const lxw_error result = workbook_close(wb);
     if (result != LXW_NO_ERROR)
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromUtf8(lxw_strerror(result))));
-    QFile::remove(path);
-    if (!QFile::rename(temp.fileName(), path))
-        throw AppError(QStringLiteral("Cannot create file \"%1\".").arg(path));
-    temp.setAutoRemove(false);
+    QFile written(tempPath);
+    if (!written.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, written.errorString()));
+    TextFile::writeAll(path, written.readAll());
 }
 
 } // namespace Report::Export

@@ -143,7 +143,8 @@ void toXmlSpreadsheet(const PreparedReport &report, const QString &path)
              .arg(sheet.leftMargin / 25.4, 0, 'f', 3)
              .arg(sheet.rightMargin / 25.4, 0, 'f', 3)
              .arg(sheet.topMargin / 25.4, 0, 'f', 3);
-    x += QStringLiteral("   </PageSetup>\n   <Print>\n    <PaperSizeIndex>9</PaperSizeIndex>\n   </Print>\n");
+    x += QStringLiteral("   </PageSetup>\n   <Print>\n    <PaperSizeIndex>9</PaperSizeIndex>\n    <Scale>%1</Scale>\n   </Print>\n")
+             .arg(sheet.printScale);
     x += QStringLiteral("   <DoNotDisplayGridlines/>\n  </WorksheetOptions>\n");
     if (!sheet.pageBreaks.isEmpty()) {
         x += QStringLiteral("  <PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\n   <RowBreaks>\n");
