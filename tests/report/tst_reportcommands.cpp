@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Report;
 
@@ -57,6 +60,8 @@ private Q_SLOTS:
     void designerEditsSaveInPlaceAndTheNextPrintUsesThem();
     void designerOnMissingTemplateAsksForAName();
     void designerKeepsTheFileWhenNoNameIsGiven();
+    void everyWayOutAsksToSave_data();
+    void everyWayOutAsksToSave();
 
 private:
     void copyTemplate(const char *from, const QString &to);
@@ -273,6 +278,63 @@ void TestReportCommands::designerKeepsTheFileWhenNoNameIsGiven()
     QVERIFY(!designer.save());
     QVERIFY(designer.isModified());
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestReportCommands::everyWayOutAsksToSave_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    const struct
+    {
+        const char *name;
+        int way;
+    } ways[] = {{"Escape", 0}, {"close box", 1}, {"application closing", 2}};
+    for (const auto &w : ways) {
+        QTest::addRow("%s, cancel", w.name) << w.way << int(QMessageBox::Cancel) << false << false;
+        QTest::addRow("%s, no", w.name) << w.way << int(QMessageBox::No) << true << false;
+        QTest::addRow("%s, yes", w.name) << w.way << int(QMessageBox::Yes) << true << true;
+    }
+}
+
+static QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestReportCommands::everyWayOutAsksToSave()
+{
+    QFETCH(int, way);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    copyTemplate("deploy/FISFORM.fr3", QStringLiteral("FISFORM.fr3"));
+    const QByteArray original = readFile(QStringLiteral("FISFORM.fr3"));
+    SampleData::Set data(2);
+    ReportDesigner designer(Fr3File::load(QStringLiteral("FISFORM.fr3")), QStringLiteral("FISFORM.fr3"), data.all());
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    designer.select(0, 0);
+    designer.setSelectedText(QStringLiteral("Değişti"));
+
+    QString asked;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        box->button(QMessageBox::StandardButton(answer))->click();
+    });
+    switch (way) {
+    case 0: QTest::keyClick(&designer, Qt::Key_Escape); break;
+    case 1: designer.close(); break;
+    default: QApplication::closeAllWindows(); break;
+    }
+    QCOMPARE(asked, QStringLiteral("Değişiklikler kaydedilsin mi?"));
+    QCOMPARE(designer.isVisible(), !closed);
+    QCOMPARE(readFile(QStringLiteral("FISFORM.fr3")) != original, saved);
 }
 
 QTEST_MAIN(TestReportCommands)

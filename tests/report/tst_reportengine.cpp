@@ -7,6 +7,7 @@
 #include "ValueFormat.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void highlight_data();
     void highlight();
     void balanceSheetTitlesAreBold();
+    void balanceSheetAmountsFitTheirColumns();
+    void numbersNeverWrap_data();
+    void numbersNeverWrap();
     void companyLines_data();
     void companyLines();
     void textTags_data();
@@ -292,6 +296,70 @@ void TestReportEngine::textTags()
     QImage image(400, 40, QImage::Format_ARGB32);
     QPainter painter(&image);
     paintPage(painter, prepared.pages.at(0));
+}
+
+// The largest amount an accountant meets prints whole and on one line, in
+// the template's own font, negative too.
+void TestReportEngine::balanceSheetAmountsFitTheirColumns()
+{
+    REQUIRE_ARIAL_METRICS();
+    const Template t = Fr3File::load(sourcePath(QStringLiteral("deploy/BILANCO.fr3")));
+    SampleData::Set data(0);
+    SampleData::balanceRow(*data.aktif, QStringLiteral("AKTİFLER"));
+    SampleData::balanceRow(*data.aktif, QStringLiteral("D-Maddi Duran Varlıklar"), 2, -999999999999.99, 999999999999.99,
+                           999999999999.99);
+    const PreparedReport prepared = Engine(t, data.all()).prepare();
+    int amounts = 0;
+    for (const PreparedObject &o : prepared.pages.at(0).objects) {
+        if (!o.text.contains(QStringLiteral("999.999.999.999,99")))
+            continue;
+        ++amounts;
+        const ReportObject *memo = nullptr;
+        for (const Band &b : t.pages.at(0).bands) {
+            for (const ReportObject &candidate : b.objects) {
+                if (candidate.name == o.name)
+                    memo = &candidate;
+            }
+        }
+        QVERIFY(memo);
+        QCOMPARE(o.font, memo->font); // not shrunk: the column is wide enough
+        QCOMPARE(lineCount(o.text, o.font, o.rect.width() - 2 * MemoGapX, o.wordWrap), 1);
+    }
+    QCOMPARE(amounts, 3);
+}
+
+void TestReportEngine::numbersNeverWrap_data()
+{
+    QTest::addColumn<QByteArray>("expression");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("fits") << QByteArray("1234.5") << 84.0 << "1.234,50" << false;
+    QTest::newRow("a billion in a narrow memo") << QByteArray("1234567890.12") << 70.0 << "1.234.567.890,12" << true;
+    QTest::newRow("negative") << QByteArray("-999999999999.99") << 84.0 << "-999.999.999.999,99" << true;
+    QTest::newRow("no room at all: marks") << QByteArray("1234567890.12") << 12.0 << "##" << true;
+}
+
+void TestReportEngine::numbersNeverWrap()
+{
+    QFETCH(QByteArray, expression);
+    QFETCH(double, width);
+    QFETCH(QString, text);
+    QFETCH(bool, smaller);
+    REQUIRE_ARIAL_METRICS();
+    const Template t = Fr3File::parse(wrap(
+        "", "<TfrxMasterData Name=\"M\" Height=\"17\" RowCount=\"1\" Stretched=\"True\"><TfrxMemoView Name=\"X\" Width=\""
+                + QByteArray::number(width) + "\" Height=\"17\" Font.Height=\"-11\" DisplayFormat.Kind=\"fkNumeric\" "
+                "DisplayFormat.FormatStr=\"%2.2n\" StretchMode=\"smMaxHeight\" Text=\"[" + expression
+                + "]\"/></TfrxMasterData>"));
+    SampleData::Set data(0);
+    const PreparedReport prepared = Engine(t, data.all()).prepare();
+    const PreparedObject &o = prepared.pages.at(0).objects.at(0);
+    QCOMPARE(o.text, text);
+    QCOMPARE(o.font.pixelSize() < 11, smaller);
+    QVERIFY(!o.wordWrap);
+    QCOMPARE(o.rect.height(), 17.0); // the band did not grow a second line
+    QVERIFY(QFontMetricsF(qtFont(o.font)).horizontalAdvance(o.text) <= width - 2 * MemoGapX);
 }
 
 void TestReportEngine::numberFormats_data()
