@@ -337,7 +337,7 @@ void TestReportEngine::numbersNeverWrap_data()
     QTest::newRow("fits") << QByteArray("1234.5") << 84.0 << "1.234,50" << false;
     QTest::newRow("a billion in a narrow memo") << QByteArray("1234567890.12") << 70.0 << "1.234.567.890,12" << true;
     QTest::newRow("negative") << QByteArray("-999999999999.99") << 84.0 << "-999.999.999.999,99" << true;
-    QTest::newRow("no room at all: marks") << QByteArray("1234567890.12") << 12.0 << "##" << true;
+    QTest::newRow("no room at all: marks in the memo's font") << QByteArray("1234567890.12") << 20.0 << "##" << false;
 }
 
 void TestReportEngine::numbersNeverWrap()

@@ -55,6 +55,7 @@ void fitNumber(PreparedObject *o)
         return;
     o->wordWrap = false;
     const double width = o->rect.width() - 2 * MemoGapX;
+    const TextFont own = o->font;
     constexpr int SmallestPixels = 5;
     for (;;) {
         if (QFontMetricsF(qtFont(o->font)).horizontalAdvance(o->text) <= width)
@@ -63,6 +64,7 @@ void fitNumber(PreparedObject *o)
             break;
         o->font.height = o->font.height < 0 ? o->font.height + 1 : o->font.height - 1;
     }
+    o->font = own;
     const double mark = QFontMetricsF(qtFont(o->font)).horizontalAdvance(QLatin1Char('#'));
     o->text = QString(std::max(1, int(width / mark)), QLatin1Char('#'));
 }
