@@ -3,7 +3,6 @@
 #include "TextFile.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -43,9 +42,8 @@ QByteArray xmp(const QString &title)
            "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
 }
 
-// The writer puts only title, creator and producer in the document
-// information; an incremental update replaces that dictionary with one that
-// also has the author and the subject.
+// The writer puts only title, creator, producer and date in the document
+// information; an incremental update adds the author and the subject.
 QByteArray withDocumentInfo(QByteArray pdf, const QString &title)
 {
     static const QRegularExpression trailer(QStringLiteral(
@@ -61,15 +59,35 @@ QByteArray withDocumentInfo(QByteArray pdf, const QString &title)
         return pdf; // not the layout this writer makes: leave it as it is
     const auto infoM = info.match(m.captured(1));
     int objects = sizeM.captured(1).toInt();
-    const int infoObject = infoM.hasMatch() ? infoM.captured(1).toInt() : objects++;
+    // What the writer put there (title, creator, producer, date) stays.
+    QByteArray entries;
+    int infoObject = objects;
+    if (infoM.hasMatch()) {
+        infoObject = infoM.captured(1).toInt();
+        // The object's place from the cross-reference table, whose one section
+        // lists every object in 20-byte entries.
+        const qsizetype table = m.captured(2).toLongLong();
+        const qsizetype firstEntry = pdf.indexOf('\n', pdf.indexOf('\n', table) + 1) + 1;
+        const qsizetype at = firstEntry > 0 && pdf.mid(table, 4) == "xref"
+                                 ? pdf.mid(firstEntry + 20 * qsizetype(infoObject), 10).toLongLong()
+                                 : -1;
+        const qsizetype open = at <= 0 || !pdf.mid(at).startsWith(QByteArray::number(infoObject) + " 0 obj")
+                                   ? -1
+                                   : pdf.indexOf("<<", at);
+        const qsizetype end = open < 0 ? -1 : pdf.indexOf("endobj", open);
+        const qsizetype close = end < 0 ? -1 : pdf.lastIndexOf(">>", end);
+        if (close < 0)
+            return pdf;
+        entries = pdf.mid(open + 2, close - open - 2).trimmed() + '\n';
+    } else {
+        ++objects;
+        entries = "/Title " + pdfText(title) + '\n';
+    }
     if (!pdf.endsWith('\n'))
         pdf.append('\n');
     const qsizetype offset = pdf.size();
-    pdf += QByteArray::number(infoObject) + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " + pdfText(Author)
-           + "\n/Subject " + pdfText(Subject) + "\n/Creator " + pdfText(QStringLiteral("FastReport"))
-           + "\n/Producer " + pdfText(QStringLiteral("KORVEN"))
-           + "\n/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
-           + "Z)\n>>\nendobj\n";
+    pdf += QByteArray::number(infoObject) + " 0 obj\n<<\n" + entries + "/Author " + pdfText(Author) + "\n/Subject "
+           + pdfText(Subject) + "\n>>\nendobj\n";
     const qsizetype xref = pdf.size();
     pdf += "xref\n" + QByteArray::number(infoObject) + " 1\n"
            + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
