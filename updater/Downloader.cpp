@@ -1,6 +1,8 @@
 #include "Downloader.h"
 
 #include "AppError.h"
+#include "Formats.h"
+#include "Installer.h"
 
 #include <QEventLoop>
 #include <QNetworkProxy>
@@ -8,13 +10,22 @@
 #include <QScopeGuard>
 #include <QSslConfiguration>
 
+#include <cerrno>
+
 namespace {
 
 constexpr qint64 kReadBuffer = 256 * 1024;
 
+// Only a whole body counts: 206 is a part, 204 and the other 2xx carry no program.
 bool isSuccess(int status)
 {
-    return status >= 200 && status <= 299;
+    return status == 200;
+}
+
+QString overLimit(qint64 limit)
+{
+    return QStringLiteral("İndirilen dosya izin verilen en büyük boyutu (%1 Bayt) aşıyor; indirme durduruldu.")
+        .arg(Formats::grouped(limit));
 }
 
 } // namespace
@@ -62,6 +73,7 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     int status = 0;
     qint64 received = 0;
     QString writeError;
+    QString limitError;
 
     auto onConnected = [&] {
         if (!isConnected) {
@@ -78,16 +90,29 @@ void Downloader::get(const QUrl &url, QIODevice *out)
             return;
         begun = true;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (isSuccess(status) && length.isValid() && length.toLongLong() > m_limit) {
+            limitError = overLimit(m_limit);
+            reply->abort();
+            return;
+        }
         Q_EMIT workBegin(length.isValid() ? length.toLongLong() : 0);
     };
     auto onData = [&] {
         onHeaders();
+        if (!limitError.isNull() || !writeError.isNull())
+            return;
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty())
             return;
+        if (received + chunk.size() > m_limit) {
+            limitError = overLimit(m_limit);
+            reply->abort();
+            return;
+        }
         // Only a successful answer's body becomes the file; any other is read and dropped.
-        if (isSuccess(status) && writeError.isNull() && out->write(chunk) != chunk.size()) {
-            writeError = out->errorString();
+        errno = 0;
+        if (isSuccess(status) && out->write(chunk) != chunk.size()) {
+            writeError = ioFailureText(errno, out->errorString());
             reply->abort();
             return;
         }
@@ -117,6 +142,8 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         // may have ended well meanwhile, but the user has said no.
         failure = reply->error() == QNetworkReply::NoError ? QStringLiteral("Operation canceled")
                                                            : reply->errorString();
+    } else if (!limitError.isNull()) {
+        failure = limitError;
     } else if (!writeError.isNull()) {
         failure = writeError;
     } else if (status && !isSuccess(status)) {
