@@ -18,13 +18,15 @@ void TestHook::install(TGuncelle1 &window)
     answer->setInterval(20);
     QObject::connect(answer, &QTimer::timeout, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            std::fprintf(stderr, "box: %s\n", box->text().toUtf8().constData());
+            // One line per box: its line breaks written as "\n".
+            std::fprintf(stderr, "box: %s\n", box->text().replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8().constData());
             std::fflush(stderr);
             box->done(QMessageBox::Ok);
         }
     });
     answer->start();
 
+    QTimer::singleShot(0, &window, [&window] { window.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click(); });
     QObject::connect(
         &window.downloader(), &Downloader::work, &window,
         [&window, mode] {
