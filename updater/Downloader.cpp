@@ -54,12 +54,15 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     // The body as served: progress counts the bytes that the length announces,
     // and nothing is unpacked on the way (left to itself Qt asks for gzip, br, ...).
     request.setRawHeader("Accept-Encoding", "identity");
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_roots.isEmpty())
-        tls.setCaCertificates(m_roots);
-    request.setSslConfiguration(tls);
+    // Only an https address loads the TLS backend (it costs the start of the program).
+    if (url.scheme() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_roots.isEmpty())
+            tls.setCaCertificates(m_roots);
+        request.setSslConfiguration(tls);
+    }
 
     m_aborted = false;
     QNetworkReply *reply = m_manager.get(request);
@@ -97,27 +100,30 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         }
         Q_EMIT workBegin(length.isValid() ? length.toLongLong() : 0);
     };
+    // One buffer for the whole body: a fresh one per chunk costs more than
+    // the copy (page faults of memory the allocator hands back each time).
+    QByteArray buffer(kReadBuffer, Qt::Uninitialized);
     auto onData = [&] {
         onHeaders();
-        if (!limitError.isNull() || !writeError.isNull())
-            return;
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        if (received + chunk.size() > m_limit) {
-            limitError = overLimit(m_limit);
-            reply->abort();
-            return;
+        while (limitError.isNull() && writeError.isNull()) {
+            const qint64 n = reply->read(buffer.data(), buffer.size());
+            if (n <= 0)
+                return;
+            if (received + n > m_limit) {
+                limitError = overLimit(m_limit);
+                reply->abort();
+                return;
+            }
+            // Only a successful answer's body becomes the file; any other is read and dropped.
+            errno = 0;
+            if (isSuccess(status) && out->write(buffer.constData(), n) != n) {
+                writeError = ioFailureText(errno, out->errorString());
+                reply->abort();
+                return;
+            }
+            received += n;
+            Q_EMIT work(received);
         }
-        // Only a successful answer's body becomes the file; any other is read and dropped.
-        errno = 0;
-        if (isSuccess(status) && out->write(chunk) != chunk.size()) {
-            writeError = ioFailureText(errno, out->errorString());
-            reply->abort();
-            return;
-        }
-        received += chunk.size();
-        Q_EMIT work(received);
     };
 
     QEventLoop loop;
