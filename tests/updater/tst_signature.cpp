@@ -14,6 +14,7 @@ private Q_SLOTS:
     void initTestCase();
     void verify_data();
     void verify();
+    void programPast2GB();
     void deploymentBuildTrustsItsDevelopmentRoot();
 
 private:
@@ -138,6 +139,35 @@ void TestSignature::verify()
     // The unchecked reading of the installed program's time agrees.
     if (passes)
         QCOMPARE(SignatureVerifier::signingTime(file), r.signedAt);
+}
+
+void TestSignature::programPast2GB()
+{
+    // Sparse: past 2 GB of content without the disk space.
+    const QString file = m_dir.filePath(QStringLiteral("large"));
+    const qint64 size = (qint64(1) << 31) + (1 << 20);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(m_content) == m_content.size());
+        QVERIFY(f.resize(size));
+    }
+    QVERIFY(signFile(keys(QStringLiteral("trusted")), file));
+    const SignatureVerifier verifier(readFile(keys(QStringLiteral("trusted/root.pem"))), QLatin1String(kTestOrg),
+                                     QLatin1String(kTestPublisher));
+    QString reason;
+    QVERIFY2(verifier.verify(file, &reason), qPrintable(reason));
+
+    // A byte beyond 2 GB is signed too.
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(size - 10));
+        QVERIFY(f.write("x", 1) == 1);
+    }
+    QVERIFY(!verifier.verify(file, &reason));
+    QVERIFY2(reason.startsWith(QStringLiteral("İmza doğrulanamadı")), qPrintable(reason));
+    QFile::remove(file);
 }
 
 void TestSignature::deploymentBuildTrustsItsDevelopmentRoot()
