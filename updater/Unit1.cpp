@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-
 namespace {
 
 const QString kStart = QStringLiteral("Başlat");

@@ -189,6 +189,11 @@ TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName
     return id;
 }
 
+QStringList updateLeftovers(const QString &programFolder)
+{
+    return QDir(programFolder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Dirs | QDir::Hidden);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

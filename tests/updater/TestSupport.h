@@ -81,5 +81,8 @@ struct TlsIdentity
 };
 TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName);
 
+// What an update left in the program's folder: its private folders and files of new programs.
+QStringList updateLeftovers(const QString &programFolder);
+
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);

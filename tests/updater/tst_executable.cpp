@@ -33,10 +33,7 @@ private:
     Run run(const QString &hook, const QUrl &link1);
     QString app(const QString &name) const { return QDir(m_dir->filePath(QStringLiteral("app"))).filePath(name); }
     QString cwd(const QString &name) const { return QDir(m_dir->filePath(QStringLiteral("cwd"))).filePath(name); }
-    QStringList leftovers() const
-    {
-        return QDir(app(QString())).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Dirs | QDir::Hidden);
-    }
+    QStringList leftovers() const { return updateLeftovers(app(QString())); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     const QByteArray m_old = "#!/bin/sh\necho old program\n";

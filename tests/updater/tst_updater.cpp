@@ -153,7 +153,7 @@ std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<Q
 
 QStringList TestUpdater::leftovers() const
 {
-    return QDir(app()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Dirs | QDir::Hidden);
+    return updateLeftovers(app());
 }
 
 void TestUpdater::settingsAfterClose_data()
