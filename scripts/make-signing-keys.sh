@@ -2,26 +2,31 @@
 # Makes a root certificate and a code-signing certificate under it, for
 # development builds and tests of QUPLIN. Release keys are never made here.
 #
-# usage: make-signing-keys.sh <folder> <publisher common name> [days]
+# usage: make-signing-keys.sh <folder> <organisation> <common name> [days]
 #   writes <folder>/root.pem, root.key (unless there), signer.pem, signer.key
+#   The signer's subject is O=<organisation>, CN=<common name>.
+#   SIGNER_KEY_USAGE and SIGNER_CERT_DIGEST (default digitalSignature, sha256)
+#   make the weaker signers the updater must refuse.
 set -euo pipefail
-if [ $# -lt 2 ]; then
-  echo "usage: $0 <folder> <publisher common name> [days]" >&2
+if [ $# -lt 3 ]; then
+  echo "usage: $0 <folder> <organisation> <common name> [days]" >&2
   exit 2
 fi
-dir=$1 publisher=$2 days=${3:-3650}
+dir=$1 organisation=$2 publisher=$3 days=${4:-3650}
+usage=${SIGNER_KEY_USAGE:-digitalSignature}
+digest=${SIGNER_CERT_DIGEST:-sha256}
 mkdir -p "$dir"
 cd "$dir"
 umask 077
 # A folder that holds a root already gets only a new signer under it.
 if [ ! -f root.pem ] || [ ! -f root.key ]; then
   openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days "$days" \
-    -subj "/CN=$publisher Root" -addext basicConstraints=critical,CA:TRUE \
+    -subj "/O=$organisation/CN=$publisher Root" -addext basicConstraints=critical,CA:TRUE \
     -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
 fi
-openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/CN=$publisher" 2>/dev/null
-printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >signer.ext
-openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial -out signer.pem \
+openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/O=$organisation/CN=$publisher" 2>/dev/null
+printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,%s\nextendedKeyUsage=codeSigning\n' "$usage" >signer.ext
+openssl x509 -req -"$digest" -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial -out signer.pem \
   -days "$days" -extfile signer.ext 2>/dev/null
 rm -f signer.csr signer.ext root.srl
 chmod 644 root.pem signer.pem

@@ -3,7 +3,10 @@
 # over the file's bytes, then the 12-byte signature record and the marker
 # "~Module signature appended~\n", the layout of signed Linux kernel modules.
 # The signer's certificate travels inside the signature so the updater can
-# check its chain against its trust anchors.
+# check its chain against its trust anchors; the signed signing time lets it
+# refuse a release older than the one installed.
+# SIGN_FILE_OPTIONS adds options to "openssl cms -sign" (tests make weak or
+# timeless signatures with it).
 #
 # usage: sign-file.sh <certificate.pem> <key.pem> <file> [intermediates.pem]
 set -euo pipefail
@@ -24,7 +27,9 @@ tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
 extra=()
 [ -n "$chain" ] && extra=(-certfile "$chain")
-openssl cms -sign -binary -noattr -nosmimecap -md sha256 \
+# shellcheck disable=SC2206
+extra+=(${SIGN_FILE_OPTIONS:-})
+openssl cms -sign -binary -nosmimecap -md sha256 \
   -in "$file" -signer "$cert" -inkey "$key" "${extra[@]}" -outform DER -out "$tmp"
 
 size=$(stat -c %s "$tmp")

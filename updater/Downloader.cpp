@@ -1,6 +1,8 @@
 #include "Downloader.h"
 
 #include "AppError.h"
+#include "Formats.h"
+#include "Installer.h"
 
 #include <QEventLoop>
 #include <QNetworkProxy>
@@ -8,13 +10,22 @@
 #include <QScopeGuard>
 #include <QSslConfiguration>
 
+#include <cerrno>
+
 namespace {
 
 constexpr qint64 kReadBuffer = 256 * 1024;
 
+// Only a whole body counts: 206 is a part, 204 and the other 2xx carry no program.
 bool isSuccess(int status)
 {
-    return status >= 200 && status <= 299;
+    return status == 200;
+}
+
+QString overLimit(qint64 limit)
+{
+    return QStringLiteral("İndirilen dosya izin verilen en büyük boyutu (%1 Bayt) aşıyor; indirme durduruldu.")
+        .arg(Formats::grouped(limit));
 }
 
 } // namespace
@@ -43,12 +54,15 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     // The body as served: progress counts the bytes that the length announces,
     // and nothing is unpacked on the way (left to itself Qt asks for gzip, br, ...).
     request.setRawHeader("Accept-Encoding", "identity");
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_roots.isEmpty())
-        tls.setCaCertificates(m_roots);
-    request.setSslConfiguration(tls);
+    // Only an https address loads the TLS backend (it costs the start of the program).
+    if (url.scheme() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_roots.isEmpty())
+            tls.setCaCertificates(m_roots);
+        request.setSslConfiguration(tls);
+    }
 
     m_aborted = false;
     QNetworkReply *reply = m_manager.get(request);
@@ -62,6 +76,7 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     int status = 0;
     qint64 received = 0;
     QString writeError;
+    QString limitError;
 
     auto onConnected = [&] {
         if (!isConnected) {
@@ -78,21 +93,37 @@ void Downloader::get(const QUrl &url, QIODevice *out)
             return;
         begun = true;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        Q_EMIT workBegin(length.isValid() ? length.toLongLong() : 0);
-    };
-    auto onData = [&] {
-        onHeaders();
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        // Only a successful answer's body becomes the file; any other is read and dropped.
-        if (isSuccess(status) && writeError.isNull() && out->write(chunk) != chunk.size()) {
-            writeError = out->errorString();
+        if (isSuccess(status) && length.isValid() && length.toLongLong() > m_limit) {
+            limitError = overLimit(m_limit);
             reply->abort();
             return;
         }
-        received += chunk.size();
-        Q_EMIT work(received);
+        Q_EMIT workBegin(length.isValid() ? length.toLongLong() : 0);
+    };
+    // One buffer for the whole body: a fresh one per chunk costs more than
+    // the copy (page faults of memory the allocator hands back each time).
+    QByteArray buffer(kReadBuffer, Qt::Uninitialized);
+    auto onData = [&] {
+        onHeaders();
+        while (limitError.isNull() && writeError.isNull()) {
+            const qint64 n = reply->read(buffer.data(), buffer.size());
+            if (n <= 0)
+                return;
+            if (received + n > m_limit) {
+                limitError = overLimit(m_limit);
+                reply->abort();
+                return;
+            }
+            // Only a successful answer's body becomes the file; any other is read and dropped.
+            errno = 0;
+            if (isSuccess(status) && out->write(buffer.constData(), n) != n) {
+                writeError = ioFailureText(errno, out->errorString());
+                reply->abort();
+                return;
+            }
+            received += n;
+            Q_EMIT work(received);
+        }
     };
 
     QEventLoop loop;
@@ -117,6 +148,8 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         // may have ended well meanwhile, but the user has said no.
         failure = reply->error() == QNetworkReply::NoError ? QStringLiteral("Operation canceled")
                                                            : reply->errorString();
+    } else if (!limitError.isNull()) {
+        failure = limitError;
     } else if (!writeError.isNull()) {
         failure = writeError;
     } else if (status && !isSuccess(status)) {

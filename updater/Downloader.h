@@ -7,6 +7,8 @@
 #include <QSslCertificate>
 #include <QUrl>
 
+#include <limits>
+
 class QIODevice;
 class QNetworkReply;
 
@@ -26,9 +28,13 @@ public:
     // Roots to trust instead of the system's (tests use their own CA).
     void setCaCertificates(const QList<QSslCertificate> &roots) { m_roots = roots; }
 
-    // Streams the body of a successful (2xx) answer into out. Throws AppError
-    // on anything else: no connection, TLS failure, another status (a
-    // redirect included), a body cut short, a write error, abort().
+    // Largest body get() takes; a longer one stops the download.
+    void setLimit(qint64 bytes) { m_limit = bytes; }
+
+    // Streams the body of a 200 answer into out. Throws AppError on anything
+    // else: no connection, TLS failure, another status (a redirect and other
+    // 2xx included), a body cut short or over the limit, a write error
+    // ("Disk dolu" for a full disk), abort().
     void get(const QUrl &url, QIODevice *out);
 
     // Drops the running request, if any; get() then fails, also when the
@@ -49,4 +55,5 @@ private:
     QList<QSslCertificate> m_roots;
     QPointer<QNetworkReply> m_reply;
     bool m_aborted = false;
+    qint64 m_limit = std::numeric_limits<qint64>::max();
 };

@@ -1,15 +1,49 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
-// Puts a downloaded, verified program in place of the old one.
-namespace Installer {
+// A new program on its way in: written into a folder of its own (mode 0700,
+// made beside the old program, so on the same file system), checked on the
+// open file and moved into place from there. Nobody else can reach the new
+// file between its check and its move, so what was checked is what is installed.
+class StagedProgram
+{
+public:
+    // Throws AppError("Cannot create file ...") when the folder cannot take it.
+    StagedProgram(const QString &folder, const QString &fileName);
+    // Removes whatever was not installed, and the private folder.
+    ~StagedProgram();
+    StagedProgram(const StagedProgram &) = delete;
+    StagedProgram &operator=(const StagedProgram &) = delete;
 
-// Copies the program at target to backup unless backup exists already (an
-// earlier update's old program is kept), makes the new file executable and
-// renames it over target in one step, so target is at every moment either
-// the old program or the new one. Throws AppError when the new file cannot
-// take target's place; target is then untouched.
-void install(const QString &newFile, const QString &target, const QString &backup);
+    // The new file, open for reading and writing.
+    QFile &file() { return m_file; }
+    // Flushes the new file to disk; throws AppError ("Disk dolu" when it is full).
+    void sync();
 
-} // namespace Installer
+    // Copies the old program to backup unless backup exists already (an
+    // earlier update's old program is kept), gives the new file the old one's
+    // permissions, executable for whoever may read it (rwxr-xr-x when there
+    // was none), and renames it over the old
+    // one in one step, so the program is at every moment either the old one or
+    // the new one. Throws AppError when it cannot; the old program is then untouched.
+    void install(const QString &backup);
+
+    QString targetPath() const;
+
+private:
+    void release();
+
+    QString m_folder;
+    QString m_name;
+    QString m_privateName;
+    int m_folderFd = -1;
+    int m_privateFd = -1;
+    int m_fd = -1;
+    bool m_installed = false;
+    QFile m_file;
+};
+
+// An I/O failure's message: "Disk dolu" for a full disk or quota, else the system's text.
+QString ioFailureText(int error, const QString &fallback);

@@ -29,11 +29,12 @@ PageFetcher::Result PageFetcher::fetch(const QUrl &url)
         reply->abort();
     result.body += reply->readAll();
 
-    // An answer with an error status is a page like any other; the client and
-    // server error codes (2xx and 4xx of the enum) are only that.
-    const int e = reply->error();
-    const bool statusOnly = (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
-    if (e != QNetworkReply::NoError && !statusOnly)
+    // Any answer is a page, whatever its status; only no answer at all is an
+    // error, and a redirect refused (to plain HTTP from HTTPS, or too many).
+    const auto e = reply->error();
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool refusedRedirect = e == QNetworkReply::InsecureRedirectError || e == QNetworkReply::TooManyRedirectsError;
+    if (e != QNetworkReply::NoError && (!answered || refusedRedirect))
         result.error = reply->errorString();
     reply->deleteLater();
     return result;

@@ -6,24 +6,23 @@
 
 void Gauge::setMaxValue(qint64 value)
 {
-    // Byte counts reach the gauge as 32-bit integers.
-    const int v = int(qint32(value));
-    if (v == 0)
+    if (value == 0)
         return;
-    m_max = v;
-    m_progress = std::clamp(m_progress, 0, std::max(m_max, 0));
+    m_max = value;
+    m_progress = std::clamp<qint64>(m_progress, 0, std::max<qint64>(m_max, 0));
 }
 
 void Gauge::setProgress(qint64 value)
 {
-    m_progress = std::clamp(int(qint32(value)), 0, std::max(m_max, 0));
+    m_progress = std::clamp<qint64>(value, 0, std::max<qint64>(m_max, 0));
 }
 
 int Gauge::percentDone() const
 {
     if (m_max <= 0)
         return 0;
-    return int(qint64(m_progress) * 100 / m_max);
+    // Below 2^63 / 100 bytes the product cannot overflow.
+    return int(m_progress * 100 / m_max);
 }
 
 int Progress::stripLeft(int percent)

@@ -3,20 +3,21 @@
 #include <QString>
 
 // The hidden gauge that turns byte counts into a percentage: a maximum
-// (100 at start) and a progress, both 32-bit; a maximum of 0 is ignored.
+// (100 at start) and a progress, both 64-bit so files past 2 GB count
+// right; a maximum of 0 is ignored.
 class Gauge
 {
 public:
     void setMaxValue(qint64 value);
     void setProgress(qint64 value);
-    int maxValue() const { return m_max; }
-    int progress() const { return m_progress; }
+    qint64 maxValue() const { return m_max; }
+    qint64 progress() const { return m_progress; }
     // progress × 100 ÷ maximum, rounded down.
     int percentDone() const;
 
 private:
-    int m_max = 100;
-    int m_progress = 0;
+    qint64 m_max = 100;
+    qint64 m_progress = 0;
 };
 
 namespace Progress {

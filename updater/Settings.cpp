@@ -25,6 +25,9 @@ UpdaterSettings UpdaterSettings::load(const QString &iniPath)
     s.link1 = Ansi::narrow(ini.readString(kSection, QStringLiteral("Link1"), defaultLink1()));
     s.link2 = Ansi::narrow(ini.readString(kSection, QStringLiteral("Link2"), defaultLink2()));
     s.exeFile = Ansi::narrow(ini.readString(kSection, QStringLiteral("ExeFile"), QStringLiteral("Update")));
+    s.maxDownloadMB = ini.readInteger(kSection, QStringLiteral("MaxDownloadMB"), kDefaultMaxDownloadMB);
+    if (s.maxDownloadMB <= 0)
+        s.maxDownloadMB = kDefaultMaxDownloadMB;
     return s;
 }
 

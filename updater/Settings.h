@@ -9,6 +9,11 @@ struct UpdaterSettings
     QString link1;   // download address of the new executable
     QString link2;   // address of the message page
     QString exeFile; // program to replace and start, without folder or extension
+    // Largest download taken, in MB (key MaxDownloadMB, read only: a deployment sets it).
+    int maxDownloadMB = kDefaultMaxDownloadMB;
+
+    static constexpr int kDefaultMaxDownloadMB = 1024;
+    qint64 maxDownloadBytes() const { return qint64(maxDownloadMB) * 1024 * 1024; }
 
     static QString defaultLink1();
     static QString defaultLink2();

@@ -3,10 +3,12 @@
 #include "TrustConfig.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
+#include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -18,9 +20,11 @@
 namespace {
 
 constexpr char kMarker[] = "~Module signature appended~\n";
-constexpr qsizetype kMarkerSize = sizeof(kMarker) - 1;
-constexpr qsizetype kRecordSize = 12;
+constexpr qint64 kMarkerSize = sizeof(kMarker) - 1;
+constexpr qint64 kRecordSize = 12;
 constexpr unsigned char kIdPkcs7 = 2;
+// Chains are checked at 112 bits of security: no MD5 or SHA-1 signatures, no short keys.
+constexpr int kAuthLevel = 2;
 
 template<auto Free>
 struct Deleter
@@ -48,63 +52,192 @@ QString openSslError()
     return QString::fromLatin1(buf);
 }
 
-bool fail(QString *reason, const QString &text)
+SignatureVerifier::Result failure(const QString &text)
 {
-    if (reason)
-        *reason = text;
     ERR_clear_error();
-    return false;
+    SignatureVerifier::Result r;
+    r.reason = text;
+    return r;
 }
 
-QString commonName(X509 *cert)
+// The one value of a subject attribute; null when it is missing or repeated.
+QString subjectEntry(X509 *cert, int nid)
 {
     X509_NAME *name = X509_get_subject_name(cert);
-    const int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
-    if (at < 0)
+    const int at = X509_NAME_get_index_by_NID(name, nid, -1);
+    if (at < 0 || X509_NAME_get_index_by_NID(name, nid, at) >= 0)
         return QString();
     ASN1_STRING *data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at));
     unsigned char *utf8 = nullptr;
     const int len = ASN1_STRING_to_UTF8(&utf8, data);
     if (len < 0)
         return QString();
-    const QString cn = QString::fromUtf8(reinterpret_cast<const char *>(utf8), len);
+    const QString value = QString::fromUtf8(reinterpret_cast<const char *>(utf8), len);
     OPENSSL_free(utf8);
-    return cn;
+    return value;
 }
 
-} // namespace
-
-SignatureVerifier::SignatureVerifier(QByteArray trustAnchorsPem, QString publisher)
-    : m_anchors(std::move(trustAnchorsPem)), m_publisher(std::move(publisher))
+bool weakDigest(int nid)
 {
+    return nid == NID_md5 || nid == NID_sha1 || nid == NID_md5_sha1 || nid == NID_md4 || nid == NID_md2;
 }
 
-bool SignatureVerifier::verify(const QString &path, QString *reason) const
+bool weakAlgorithm(const X509_ALGOR *alg)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(reason, QStringLiteral("Dosya açılamadı: %1").arg(file.errorString()));
-    // The file is mapped, not read, so a large program costs no memory.
-    const qint64 size = file.size();
-    if (size < kMarkerSize + kRecordSize)
-        return fail(reason, QStringLiteral("Dosya imzalı değil."));
-    const uchar *data = file.map(0, size);
-    if (!data)
-        return fail(reason, QStringLiteral("Dosya okunamadı: %1").arg(file.errorString()));
+    const ASN1_OBJECT *obj = nullptr;
+    X509_ALGOR_get0(&obj, nullptr, nullptr, alg);
+    const int nid = OBJ_obj2nid(obj);
+    int digest = NID_undef;
+    if (OBJ_find_sigid_algs(nid, &digest, nullptr))
+        return weakDigest(digest);
+    return weakDigest(nid);
+}
 
-    if (memcmp(data + size - kMarkerSize, kMarker, kMarkerSize) != 0)
-        return fail(reason, QStringLiteral("Dosya imzalı değil."));
+// A read-only source over mapped bytes with a 64-bit length (a memory BIO
+// takes an int, so a program past 2 GB could not be checked through one).
+struct Span
+{
+    const uchar *data;
+    qint64 size;
+    qint64 at = 0;
+};
+
+BIO_METHOD *spanMethod()
+{
+    static BIO_METHOD *method = [] {
+        BIO_METHOD *m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "mapped span");
+        BIO_meth_set_read_ex(m, [](BIO *b, char *out, size_t want, size_t *got) -> int {
+            auto *s = static_cast<Span *>(BIO_get_data(b));
+            const size_t n = size_t(qMin<qint64>(qint64(want), s->size - s->at));
+            memcpy(out, s->data + s->at, n);
+            s->at += qint64(n);
+            *got = n;
+            return n > 0 ? 1 : 0;
+        });
+        BIO_meth_set_ctrl(m, [](BIO *b, int cmd, long, void *) -> long {
+            auto *s = static_cast<Span *>(BIO_get_data(b));
+            switch (cmd) {
+            case BIO_CTRL_EOF:
+                return s->at >= s->size;
+            case BIO_CTRL_PENDING:
+                return long(qMin<qint64>(s->size - s->at, LONG_MAX));
+            case BIO_CTRL_FLUSH:
+                return 1;
+            default:
+                return 0;
+            }
+        });
+        BIO_meth_set_create(m, [](BIO *b) -> int {
+            BIO_set_init(b, 1);
+            return 1;
+        });
+        return m;
+    }();
+    return method;
+}
+
+// The appended signature of a mapped file, parsed. The record must give the
+// signature's length exactly: no byte between the content and the record
+// escapes the check.
+struct Appended
+{
+    qint64 contentSize = 0;
+    Cms cms;
+    QString error;
+};
+
+Appended parseAppended(const uchar *data, qint64 size)
+{
+    Appended a;
+    if (!data || size < kMarkerSize + kRecordSize || memcmp(data + size - kMarkerSize, kMarker, kMarkerSize) != 0) {
+        a.error = QStringLiteral("Dosya imzalı değil.");
+        return a;
+    }
     const uchar *record = data + size - kMarkerSize - kRecordSize;
     const quint32 sigSize = (quint32(record[8]) << 24) | (quint32(record[9]) << 16) | (quint32(record[10]) << 8)
                             | quint32(record[11]);
-    const qint64 contentSize = size - kMarkerSize - kRecordSize - qint64(sigSize);
-    if (record[2] != kIdPkcs7 || sigSize == 0 || sigSize > INT_MAX || contentSize < 0 || contentSize > INT_MAX)
-        return fail(reason, QStringLiteral("İmza kaydı bozuk."));
+    static const uchar kHead[8] = {0, 0, kIdPkcs7, 0, 0, 0, 0, 0};
+    a.contentSize = size - kMarkerSize - kRecordSize - qint64(sigSize);
+    if (memcmp(record, kHead, sizeof kHead) != 0 || sigSize == 0 || sigSize > INT_MAX || a.contentSize < 0) {
+        a.error = QStringLiteral("İmza kaydı bozuk.");
+        return a;
+    }
+    const uchar *p = data + a.contentSize;
+    a.cms.reset(d2i_CMS_ContentInfo(nullptr, &p, long(sigSize)));
+    if (!a.cms) {
+        a.error = QStringLiteral("İmza okunamadı: %1").arg(openSslError());
+        return a;
+    }
+    if (p != data + a.contentSize + sigSize)
+        a.error = QStringLiteral("İmza kaydı bozuk: kayıttaki uzunluk imzanın uzunluğu değil.");
+    return a;
+}
 
-    Bio sigBio(BIO_new_mem_buf(data + contentSize, int(sigSize)));
-    Cms cms(d2i_CMS_bio(sigBio.get(), nullptr));
-    if (!cms)
-        return fail(reason, QStringLiteral("İmza okunamadı: %1").arg(openSslError()));
+CMS_SignerInfo *onlySigner(CMS_ContentInfo *cms)
+{
+    STACK_OF(CMS_SignerInfo) *infos = CMS_get0_SignerInfos(cms);
+    return infos && sk_CMS_SignerInfo_num(infos) == 1 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
+}
+
+QDateTime signedAt(CMS_SignerInfo *si)
+{
+    const int at = CMS_signed_get_attr_by_NID(si, NID_pkcs9_signingTime, -1);
+    if (at < 0)
+        return QDateTime();
+    ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(CMS_signed_get_attr(si, at), 0);
+    if (!value || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME))
+        return QDateTime();
+    tm t{};
+    if (ASN1_TIME_to_tm(reinterpret_cast<const ASN1_TIME *>(value->value.asn1_string), &t) != 1)
+        return QDateTime();
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec),
+                     Qt::UTC);
+}
+
+// The file's bytes for as long as the guard lives.
+struct Mapping
+{
+    explicit Mapping(QFileDevice &f) : file(f), size(f.size())
+    {
+        if (size > 0)
+            data = file.map(0, size);
+    }
+    ~Mapping()
+    {
+        if (data)
+            file.unmap(const_cast<uchar *>(data));
+    }
+    QFileDevice &file;
+    qint64 size;
+    const uchar *data = nullptr;
+};
+
+} // namespace
+
+SignatureVerifier::SignatureVerifier(QByteArray trustAnchorsPem, QString organization, QString commonName)
+    : m_anchors(std::move(trustAnchorsPem)), m_organization(std::move(organization)), m_commonName(std::move(commonName))
+{
+}
+
+SignatureVerifier::Result SignatureVerifier::check(QFileDevice &file) const
+{
+    // The file is mapped, not read, so a large program costs no memory.
+    const Mapping map(file);
+    if (map.size > 0 && !map.data)
+        return failure(QStringLiteral("Dosya okunamadı: %1").arg(file.errorString()));
+    Appended appended = parseAppended(map.data, map.size);
+    if (!appended.error.isNull())
+        return failure(appended.error);
+    CMS_ContentInfo *cms = appended.cms.get();
+
+    CMS_SignerInfo *si = onlySigner(cms);
+    if (!si)
+        return failure(QStringLiteral("İmzada tek bir imzalayan olmalı."));
+    X509_ALGOR *digest = nullptr;
+    X509_ALGOR *signature = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &digest, &signature);
+    if (!digest || !signature || weakAlgorithm(digest) || weakAlgorithm(signature))
+        return failure(QStringLiteral("İmza MD5 ya da SHA-1 ile atılmış; bunlar artık güvenli değil."));
 
     Store store(X509_STORE_new());
     Bio anchors(BIO_new_mem_buf(m_anchors.constData(), int(m_anchors.size())));
@@ -116,31 +249,65 @@ bool SignatureVerifier::verify(const QString &path, QString *reason) const
     }
     ERR_clear_error();
     if (anchorCount == 0)
-        return fail(reason, QStringLiteral("Güvenilen kök sertifika tanımlı değil."));
+        return failure(QStringLiteral("Güvenilen kök sertifika tanımlı değil."));
     // The code-signing usage is checked on the signer below; the chain itself
     // is checked for any purpose.
     X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
+    X509_VERIFY_PARAM_set_auth_level(X509_STORE_get0_param(store.get()), kAuthLevel);
 
-    Bio content(BIO_new_mem_buf(data, int(contentSize)));
-    if (CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY | CMS_DETACHED) != 1)
-        return fail(reason, QStringLiteral("İmza doğrulanamadı: %1").arg(openSslError()));
+    Span span{map.data, appended.contentSize};
+    Bio content(BIO_new(spanMethod()));
+    BIO_set_data(content.get(), &span);
+    if (CMS_verify(cms, nullptr, store.get(), content.get(), nullptr, CMS_BINARY | CMS_DETACHED) != 1)
+        return failure(QStringLiteral("İmza doğrulanamadı: %1").arg(openSslError()));
 
-    CertStack signers(CMS_get0_signers(cms.get()));
-    if (!signers || sk_X509_num(signers.get()) == 0)
-        return fail(reason, QStringLiteral("İmzalayan bulunamadı."));
-    for (int i = 0; i < sk_X509_num(signers.get()); ++i) {
-        X509 *signer = sk_X509_value(signers.get(), i);
-        if (!(X509_get_extension_flags(signer) & EXFLAG_XKUSAGE)
-            || !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
-            return fail(reason, QStringLiteral("İmzalayan sertifika kod imzalamaya yetkili değil."));
-        const QString cn = commonName(signer);
-        if (cn != m_publisher)
-            return fail(reason, QStringLiteral("İmzalayan \"%1\", beklenen yayıncı değil.").arg(cn));
-    }
-    return true;
+    CertStack signers(CMS_get0_signers(cms));
+    if (!signers || sk_X509_num(signers.get()) != 1)
+        return failure(QStringLiteral("İmzalayan bulunamadı."));
+    X509 *signer = sk_X509_value(signers.get(), 0);
+    const uint32_t flags = X509_get_extension_flags(signer);
+    if (!(flags & EXFLAG_KUSAGE) || !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE))
+        return failure(QStringLiteral("İmzalayan sertifika dijital imza atmaya yetkili değil."));
+    if (!(flags & EXFLAG_XKUSAGE) || !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
+        return failure(QStringLiteral("İmzalayan sertifika kod imzalamaya yetkili değil."));
+    const QString organization = subjectEntry(signer, NID_organizationName);
+    const QString commonName = subjectEntry(signer, NID_commonName);
+    if (organization != m_organization || commonName != m_commonName)
+        return failure(QStringLiteral("İmzalayan \"O=%1, CN=%2\", beklenen yayıncı değil.").arg(organization, commonName));
+
+    Result r;
+    r.ok = true;
+    r.signedAt = signedAt(si);
+    return r;
+}
+
+bool SignatureVerifier::verify(const QString &path, QString *reason) const
+{
+    QFile file(path);
+    Result r;
+    if (!file.open(QIODevice::ReadOnly))
+        r = failure(QStringLiteral("Dosya açılamadı: %1").arg(file.errorString()));
+    else
+        r = check(file);
+    if (reason)
+        *reason = r.reason;
+    return r.ok;
+}
+
+QDateTime SignatureVerifier::signingTime(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QDateTime();
+    const Mapping map(file);
+    const Appended appended = parseAppended(map.data, map.size);
+    ERR_clear_error();
+    CMS_SignerInfo *si = appended.error.isNull() ? onlySigner(appended.cms.get()) : nullptr;
+    return si ? signedAt(si) : QDateTime();
 }
 
 SignatureVerifier SignatureVerifier::deployment()
 {
-    return SignatureVerifier(QByteArray(Quplin::kTrustAnchors), QString::fromUtf8(Quplin::kPublisher));
+    return SignatureVerifier(QByteArray(Quplin::kTrustAnchors), QString::fromUtf8(Quplin::kPublisherOrganization),
+                             QString::fromUtf8(Quplin::kPublisher));
 }

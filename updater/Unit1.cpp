@@ -16,18 +16,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -296,44 +288,33 @@ void TGuncelle1::Baslat()
 
 void TGuncelle1::download()
 {
-    // The new program arrives beside the old one under a temporary name and
-    // takes its place only once it is complete and its signature checks out.
+    // The program is named by the settings, never placed by them.
+    const QString &exe = m_settings.exeFile;
+    if (exe.isEmpty() || exe == QLatin1String(".") || exe == QLatin1String("..") || exe.contains(QLatin1Char('/'))
+        || exe.contains(QLatin1Char('\\')) || exe.contains(QLatin1Char(':')))
+        throw AppError(QStringLiteral("ExeFile ayarı geçersiz: \"%1\". Klasörsüz bir program adı olmalı (örneğin KORVEN).")
+                           .arg(exe));
     const QString target = targetPath();
-    QFile incoming;
-    for (int attempt = 0; attempt < 10 && !incoming.isOpen(); ++attempt) {
-        incoming.setFileName(QDir(m_env.programFolder)
-                                 .filePath(QStringLiteral(".%1.%2.part")
-                                               .arg(m_settings.exeFile)
-                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
-        incoming.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    if (!incoming.isOpen())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, incoming.errorString()));
-    bool installed = false;
-    auto discard = qScopeGuard([&] {
-        if (!installed)
-            incoming.remove();
-    });
 
-    Label1->setText(m_settings.exeFile + QStringLiteral(" Yükleniyor..."));
-    m_http.get(QUrl(m_settings.link1), &incoming);
+    // The new program arrives beside the old one, in a folder of its own, and
+    // takes its place only once it is complete and its signature checks out.
+    StagedProgram staged(m_env.programFolder, QFileInfo(target).fileName());
+    Label1->setText(exe + QStringLiteral(" Yükleniyor..."));
+    m_http.setLimit(m_settings.maxDownloadBytes());
+    m_http.get(QUrl(m_settings.link1), &staged.file());
     Timer1->stop();
-    if (!incoming.flush())
-        throw AppError(incoming.errorString());
-#ifdef Q_OS_UNIX
-    // On disk before it is renamed over the program, so a crash right after
-    // the swap cannot leave an empty program behind.
-    if (::fsync(incoming.handle()) != 0)
-        throw AppError(QString::fromLocal8Bit(strerror(errno)));
-#endif
-    incoming.close();
+    staged.sync();
 
-    QString reason;
-    if (!m_env.verifier.verify(incoming.fileName(), &reason))
+    const SignatureVerifier::Result check = m_env.verifier.check(staged.file());
+    if (!check.ok)
         throw AppError(QStringLiteral("İndirilen dosya imza denetiminden geçemedi; silindi ve çalıştırılmadı.\n%1")
-                           .arg(reason));
-    Installer::install(incoming.fileName(), target, m_env.backupPath);
-    installed = true;
+                           .arg(check.reason));
+    // A signed release may be served again later, with a known fault: the
+    // installed program's signing time is the floor.
+    const QDateTime installed = SignatureVerifier::signingTime(target);
+    if (!check.signedAt.isValid() || (installed.isValid() && check.signedAt <= installed))
+        throw AppError(QStringLiteral("İndirilen sürüm kurulu sürümden eski; kurulmadı."));
+    staged.install(m_env.backupPath);
 
     Notice::show(QStringLiteral("Yükleme Tamamlandı\r Program şimdi yeniden çalıştırılacak!"), this);
     QProcess::startDetached(target, {});
@@ -434,4 +415,5 @@ void TGuncelle1::closeEvent(QCloseEvent *event)
     // Closing ends the updater; a fetch still running is dropped with it.
     m_http.abort();
     event->accept();
+    Q_EMIT closed();
 }

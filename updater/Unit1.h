@@ -66,6 +66,9 @@ Q_SIGNALS:
     // The updater's job is over; the application should end without closing
     // the window (so the settings are not written).
     void endRequested();
+    // The window was closed ("İptal", the close box): the updater ends now,
+    // whatever loop is running (a fetch's, a message box's).
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -78,10 +78,16 @@ void LoopbackServer::serve(QTcpSocket *socket)
         onData();
 }
 
-bool runTool(const QString &program, const QStringList &args, const QString &workDir)
+bool runTool(const QString &program, const QStringList &args, const QString &workDir, const QStringList &env)
 {
     QProcess p;
     p.setWorkingDirectory(workDir);
+    if (!env.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString &pair : env)
+            e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(e);
+    }
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -96,30 +102,56 @@ QString scriptPath(const QString &name)
     return QStringLiteral(KORVEN_SOURCE_DIR "/scripts/") + name;
 }
 
-bool makeSigningKeys(const QString &folder, const QString &publisher)
+const char kTestOrg[] = "Test Org";
+const char kTestPublisher[] = "Test Publisher";
+
+bool makeSigningKeys(const QString &folder, const QString &organization, const QString &publisher, const QStringList &env)
 {
-    return runTool(QStringLiteral("bash"), {scriptPath(QStringLiteral("make-signing-keys.sh")), folder, publisher});
+    return runTool(QStringLiteral("bash"), {scriptPath(QStringLiteral("make-signing-keys.sh")), folder, organization, publisher},
+                   QString(), env);
 }
 
 bool makeTestPublishers(const QString &folder)
 {
     const QDir d(folder);
-    if (!makeSigningKeys(d.filePath(QStringLiteral("trusted")), QStringLiteral("Test Publisher")) || !d.mkpath(QStringLiteral("other")))
+    const QString org = QLatin1String(kTestOrg);
+    const QString publisher = QLatin1String(kTestPublisher);
+    if (!makeSigningKeys(d.filePath(QStringLiteral("trusted")), org, publisher))
         return false;
-    for (const QString &f : {QStringLiteral("root.pem"), QStringLiteral("root.key")}) {
-        if (!QFile::copy(d.filePath(QStringLiteral("trusted/") + f), d.filePath(QStringLiteral("other/") + f)))
+    struct Signer
+    {
+        const char *name;
+        QString organization;
+        QString commonName;
+        QStringList env;
+    };
+    const Signer underTheSameRoot[] = {
+        {"other", org, QStringLiteral("Other Publisher"), {}},
+        {"otherOrg", QStringLiteral("Other Org"), publisher, {}},
+        {"noDigitalSignature", org, publisher, {QStringLiteral("SIGNER_KEY_USAGE=keyEncipherment")}},
+        {"sha1Certificate", org, publisher, {QStringLiteral("SIGNER_CERT_DIGEST=sha1")}},
+    };
+    for (const Signer &s : underTheSameRoot) {
+        const QString name = QLatin1String(s.name);
+        if (!d.mkpath(name))
+            return false;
+        for (const QString &f : {QStringLiteral("root.pem"), QStringLiteral("root.key")}) {
+            if (!QFile::copy(d.filePath(QStringLiteral("trusted/") + f), d.filePath(name + QLatin1Char('/') + f)))
+                return false;
+        }
+        if (!makeSigningKeys(d.filePath(name), s.organization, s.commonName, s.env))
             return false;
     }
-    return makeSigningKeys(d.filePath(QStringLiteral("other")), QStringLiteral("Other Publisher"))
-           && makeSigningKeys(d.filePath(QStringLiteral("stranger")), QStringLiteral("Test Publisher"));
+    return makeSigningKeys(d.filePath(QStringLiteral("stranger")), org, publisher);
 }
 
-bool signFile(const QString &folder, const QString &file)
+bool signFile(const QString &folder, const QString &file, const QString &options)
 {
     const QDir d(folder);
-    return runTool(QStringLiteral("bash"), {scriptPath(QStringLiteral("sign-file.sh")),
-                                            d.filePath(QStringLiteral("signer.pem")),
-                                            d.filePath(QStringLiteral("signer.key")), file});
+    return runTool(QStringLiteral("bash"),
+                   {scriptPath(QStringLiteral("sign-file.sh")), d.filePath(QStringLiteral("signer.pem")),
+                    d.filePath(QStringLiteral("signer.key")), file},
+                   QString(), {QStringLiteral("SIGN_FILE_OPTIONS=") + options});
 }
 
 TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName)
@@ -155,6 +187,11 @@ TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName
     id.server.setPrivateKey(QSslKey(readFile(d.filePath(QStringLiteral("server.key"))), QSsl::Rsa));
     id.server.setPeerVerifyMode(QSslSocket::VerifyNone);
     return id;
+}
+
+QStringList updateLeftovers(const QString &programFolder)
+{
+    return QDir(programFolder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Dirs | QDir::Hidden);
 }
 
 QByteArray readFile(const QString &path)

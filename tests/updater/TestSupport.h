@@ -49,20 +49,29 @@ private:
 };
 
 // Runs a program to its end; fails the test (returns false) when it does not exit with 0.
-bool runTool(const QString &program, const QStringList &args, const QString &workDir = QString());
+// env: NAME=value pairs added to the environment.
+bool runTool(const QString &program, const QStringList &args, const QString &workDir = QString(),
+             const QStringList &env = {});
 
 // The repository's scripts.
 QString scriptPath(const QString &name);
 
-// Makes a root and a code-signing certificate for publisher in folder
-// (reusing folder's root when it has one already).
-bool makeSigningKeys(const QString &folder, const QString &publisher);
-// Below folder: "trusted" (root and signer "Test Publisher"), "other" (signer
-// "Other Publisher" under the same root) and "stranger" (signer "Test
-// Publisher" under a root of its own, trusted by nobody).
+// Makes a root and a code-signing certificate for O=organization, CN=publisher
+// in folder (reusing folder's root when it has one already); env as runTool's.
+bool makeSigningKeys(const QString &folder, const QString &organization, const QString &publisher,
+                     const QStringList &env = {});
+// The publisher the tests trust: O=Test Org, CN=Test Publisher under "trusted/root.pem".
+extern const char kTestOrg[];
+extern const char kTestPublisher[];
+// Below folder: "trusted" (root and the publisher's signer) and, all but
+// "stranger" under the same root, signers that must be refused: "other"
+// (another CN), "otherOrg" (the publisher's CN, another O), "noDigitalSignature"
+// (key usage without digital signatures), "sha1Certificate" (certificate
+// signed with SHA-1) and "stranger" (the publisher's name under a root of its
+// own, trusted by nobody).
 bool makeTestPublishers(const QString &folder);
-// Signs file in place with folder's signer.
-bool signFile(const QString &folder, const QString &file);
+// Signs file in place with folder's signer; options go to "openssl cms -sign".
+bool signFile(const QString &folder, const QString &file, const QString &options = QString());
 
 // A TLS server identity: a root plus a leaf for the given subject alternative name.
 struct TlsIdentity
@@ -71,6 +80,9 @@ struct TlsIdentity
     QList<QSslCertificate> roots;
 };
 TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName);
+
+// What an update left in the program's folder: its private folders and files of new programs.
+QStringList updateLeftovers(const QString &programFolder);
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void eachPressFetchesAnew();
     void redirects_data();
     void redirects();
+    void httpsPageRedirectedToPlainHttpIsRefused();
     void failedFetch_data();
     void failedFetch();
 
@@ -118,6 +121,10 @@ void MessageWindowTest::shownAndSaved_data()
     QTest::newRow("error page shown like any other")
         << 500 << QByteArray("<html><b>Sunucu hatas\xfd</b></html>") << "<html><b>Sunucu hatası</b></html>"
         << QByteArray("<html><b>Sunucu hatas\xfd</b></html>");
+    for (int status : {400, 404, 407, 418})
+        QTest::addRow("client error %d shown as its page", status)
+            << status << QByteArray("sayfa ") + QByteArray::number(status) << QStringLiteral("sayfa %1").arg(status)
+            << QByteArray("sayfa ") + QByteArray::number(status);
     QTest::newRow("any line end becomes CR LF, none added")
         << 200 << QByteArray("a\nb\rc\r\nd\n") << "a\nb\nc\nd\n" << QByteArray("a\r\nb\r\nc\r\nd\r\n");
 }
@@ -132,7 +139,13 @@ void MessageWindowTest::shownAndSaved()
     LoopbackServer server;
     Answer a;
     a.status = status;
-    a.reason = status == 200 ? "OK" : "Internal Server Error";
+    const QHash<int, QByteArray> reasons = {{200, "OK"},
+                                            {400, "Bad Request"},
+                                            {404, "Not Found"},
+                                            {407, "Proxy Authentication Required"},
+                                            {418, "I'm a teapot"},
+                                            {500, "Internal Server Error"}};
+    a.reason = reasons.value(status);
     a.body = body;
     a.headers.append({QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")});
     server.answer(QStringLiteral("/ver/ZuMesaj.html"), a);
@@ -211,6 +224,44 @@ void MessageWindowTest::redirects()
     press();
     QCOMPARE(m_shown, shown);
     QCOMPARE(m_window->panelText(0) == QStringLiteral("-"), !shown.isEmpty());
+}
+
+void MessageWindowTest::httpsPageRedirectedToPlainHttpIsRefused()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    const TlsIdentity id = makeTlsIdentity(m_dir->filePath(QStringLiteral("tls")), QStringLiteral("IP:127.0.0.1"));
+    QVERIFY(!id.roots.isEmpty());
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(id.roots);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+
+    LoopbackServer plain;
+    Answer page;
+    page.body = "sahte sayfa";
+    plain.answer(QStringLiteral("/m"), page);
+    LoopbackServer secure(id.server);
+    Answer hop;
+    hop.status = 302;
+    hop.reason = "Found";
+    hop.headers.append({"Location", plain.url(QStringLiteral("/m")).toEncoded()});
+    secure.answer(QStringLiteral("/m"), hop);
+    Answer securePage;
+    securePage.body = "sayfa";
+    secure.answer(QStringLiteral("/ok"), securePage);
+
+    // The TLS setup holds: the secure page itself is shown.
+    makeWindow(secure.url(QStringLiteral("/ok")));
+    press();
+    QCOMPARE(m_shown, QStringLiteral("sayfa"));
+
+    makeWindow(secure.url(QStringLiteral("/m")));
+    press();
+    QCOMPARE(m_shown, QString());
+    QVERIFY(m_window->panelText(0) != QStringLiteral("-"));
+    QVERIFY(plain.requests().isEmpty());
 }
 
 void MessageWindowTest::failedFetch_data()

@@ -47,6 +47,8 @@ void TestProgress::gauge_data()
     QTest::newRow("no length: maximum stays 100") << qint64(0) << qint64(42) << 42;
     QTest::newRow("no length, past 100 bytes") << qint64(0) << qint64(5000) << 100;
     QTest::newRow("50 MB does not overflow") << qint64(52428800) << qint64(26214400) << 50;
+    QTest::newRow("3 GB of 4 GB, past 32 bits") << qint64(4) * 1024 * 1024 * 1024 << qint64(3) * 1024 * 1024 * 1024 << 75;
+    QTest::newRow("whole body of 2.5 GB") << qint64(2684354560) << qint64(2684354560) << 100;
 }
 
 void TestProgress::gauge()

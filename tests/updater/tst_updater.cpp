@@ -53,13 +53,19 @@ private Q_SLOTS:
     void cancelDuringCountdown();
     void cancelDuringFetch();
     void cancelWhileTheDownloadEndsBehindTheMessage();
+    void exeFileIsABareName_data();
+    void exeFileIsABareName();
+    void downloadCap_data();
+    void downloadCap();
+    void fullDiskSaysSo();
+    void newProgramWaitsInAPrivateFolder();
 
 private:
     std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {}, bool countdown = false);
     QString app(const QString &name = QString()) const { return QDir(m_workDir->filePath(QStringLiteral("app"))).filePath(name); }
     QString cwd(const QString &name) const { return QDir(m_workDir->filePath(QStringLiteral("cwd"))).filePath(name); }
     QString keys(const QString &name) const { return QDir(m_keys.path()).filePath(name); }
-    QByteArray program(const QString &signer, qsizetype padding = 0) const;
+    QByteArray program(const QString &signer, qsizetype padding = 0, const QString &options = QString()) const;
     QStringList leftovers() const;
 
     QTemporaryDir m_keys;
@@ -72,6 +78,7 @@ private:
     TlsIdentity m_tls;
     TlsIdentity m_tlsOtherHost;
     QString m_startDir;
+    QByteArray m_released; // a publisher's release signed before any test's own
 };
 
 void TestUpdater::initTestCase()
@@ -83,6 +90,14 @@ void TestUpdater::initTestCase()
         m_tlsOtherHost = makeTlsIdentity(keys(QStringLiteral("tls-other")), QStringLiteral("DNS:other.example"));
     }
     m_startDir = QDir::currentPath();
+    // Signing times count in seconds: the tests' own signatures come a second later.
+    const QString released = keys(QStringLiteral("released"));
+    QVERIFY(writeFile(released, "#!/bin/sh\necho released program\nexit 0\n"));
+    QVERIFY(signFile(keys(QStringLiteral("trusted")), released));
+    m_released = readFile(released);
+    const QDateTime signedAt = SignatureVerifier::signingTime(released);
+    QVERIFY(signedAt.isValid());
+    QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentDateTimeUtc() >= signedAt.addSecs(1).addMSecs(50); }, 3000));
     ErrorBox::setSink([this](const QString &m) { m_errors.append(m); });
     Notice::setSink([this](const QString &m) {
         m_notices.append(m);
@@ -109,13 +124,13 @@ void TestUpdater::cleanup()
     m_workDir.reset();
 }
 
-QByteArray TestUpdater::program(const QString &signer, qsizetype padding) const
+QByteArray TestUpdater::program(const QString &signer, qsizetype padding, const QString &options) const
 {
     const QString file = m_workDir->filePath(QStringLiteral("new-program"));
     QFile::remove(file);
     // The shell stops at "exit", before the signature's bytes.
     writeFile(file, "#!/bin/sh\necho started > '" + m_marker.toUtf8() + "'\nexit 0\n" + QByteArray(padding, '#'));
-    if (!signer.isEmpty() && !signFile(keys(signer), file))
+    if (!signer.isEmpty() && !signFile(keys(signer), file, options))
         return QByteArray();
     return readFile(file);
 }
@@ -125,7 +140,8 @@ std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<Q
     IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), QStringLiteral("KORVEN"));
     IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), link1.toString());
     UpdaterEnvironment env = UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN")));
-    env.verifier = SignatureVerifier(readFile(keys(QStringLiteral("trusted/root.pem"))), QStringLiteral("Test Publisher"));
+    env.verifier = SignatureVerifier(readFile(keys(QStringLiteral("trusted/root.pem"))), QLatin1String(kTestOrg),
+                                     QLatin1String(kTestPublisher));
     env.roots = roots;
     auto w = std::make_unique<TGuncelle1>(env);
     // Only the countdown's own tests let it run; elsewhere it would start an update behind the test.
@@ -137,7 +153,7 @@ std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<Q
 
 QStringList TestUpdater::leftovers() const
 {
-    return QDir(app()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    return updateLeftovers(app());
 }
 
 void TestUpdater::settingsAfterClose_data()
@@ -239,12 +255,14 @@ void TestUpdater::update_data()
     QTest::addColumn<QByteArray>("earlierBackup");
     QTest::addColumn<bool>("announceLength");
     QTest::addColumn<bool>("keepAlive");
+    QTest::addColumn<bool>("oldSigned"); // the installed program is an earlier signed release
 
-    QTest::newRow("first update") << true << QByteArray() << true << false;
-    QTest::newRow("earlier backup kept") << true << QByteArray("older program") << true << false;
-    QTest::newRow("no program yet") << false << QByteArray() << true << false;
-    QTest::newRow("server announces no length") << true << QByteArray() << false << false;
-    QTest::newRow("server keeps the connection open") << true << QByteArray() << true << true;
+    QTest::newRow("first update") << true << QByteArray() << true << false << false;
+    QTest::newRow("earlier backup kept") << true << QByteArray("older program") << true << false << false;
+    QTest::newRow("no program yet") << false << QByteArray() << true << false << false;
+    QTest::newRow("server announces no length") << true << QByteArray() << false << false << false;
+    QTest::newRow("server keeps the connection open") << true << QByteArray() << true << true << false;
+    QTest::newRow("signed program, newer release") << true << QByteArray() << true << false << true;
 }
 
 void TestUpdater::update()
@@ -253,7 +271,9 @@ void TestUpdater::update()
     QFETCH(QByteArray, earlierBackup);
     QFETCH(bool, announceLength);
     QFETCH(bool, keepAlive);
+    QFETCH(bool, oldSigned);
 
+    const QByteArray old = oldSigned ? m_released : m_old;
     const QByteArray fresh = program(QStringLiteral("trusted"));
     QVERIFY(!fresh.isEmpty());
     LoopbackServer server;
@@ -262,8 +282,13 @@ void TestUpdater::update()
     a.announceLength = announceLength;
     a.keepAlive = keepAlive;
     server.answer(QStringLiteral("/download/KORVEN"), a);
-    if (oldProgram)
-        QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    // The installed program's mode is the new one's.
+    const auto oldMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                         | QFileDevice::ExeGroup;
+    if (oldProgram) {
+        QVERIFY(writeFile(app(QStringLiteral("KORVEN")), old));
+        QVERIFY(QFile::setPermissions(app(QStringLiteral("KORVEN")), oldMode));
+    }
     if (!earlierBackup.isEmpty())
         QVERIFY(writeFile(cwd(QStringLiteral("UPDATE.OLD")), earlierBackup));
 
@@ -279,8 +304,11 @@ void TestUpdater::update()
     QCOMPARE(m_notices, QStringList{kDone});
     QCOMPARE(ended.size(), 1);
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), fresh);
-    QVERIFY(QFileInfo(app(QStringLiteral("KORVEN"))).isExecutable());
-    const QByteArray backup = !earlierBackup.isEmpty() ? earlierBackup : oldProgram ? m_old : QByteArray();
+    const auto newMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFile::permissions(app(QStringLiteral("KORVEN"))) & ~userBits, oldProgram ? oldMode : newMode);
+    const QByteArray backup = !earlierBackup.isEmpty() ? earlierBackup : oldProgram ? old : QByteArray();
     QCOMPARE(readFile(cwd(QStringLiteral("UPDATE.OLD"))), backup);
     QCOMPARE(leftovers(), QStringList());
     QTRY_VERIFY(QFile::exists(m_marker));
@@ -312,14 +340,20 @@ void TestUpdater::failedUpdateKeepsTheOldProgram_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("sendOnly");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("options");   // of the signature
+    QTest::addColumn<bool>("olderRelease"); // the installed program is signed after the served one
 
     const QString signature = QStringLiteral("İndirilen dosya imza denetiminden geçemedi");
-    QTest::newRow("unsigned file") << "" << 200 << -1 << signature;
-    QTest::newRow("another publisher") << "other" << 200 << -1 << signature;
-    QTest::newRow("untrusted root") << "stranger" << 200 << -1 << signature;
-    QTest::newRow("body cut short") << "trusted" << 200 << 100 << "";
-    QTest::newRow("answer 404") << "trusted" << 404 << -1 << "HTTP/1.1 404";
-    QTest::newRow("redirect not followed") << "trusted" << 302 << -1 << "HTTP/1.1 302";
+    const QString older = QStringLiteral("İndirilen sürüm kurulu sürümden eski; kurulmadı.");
+    QTest::newRow("unsigned file") << "" << 200 << -1 << signature << "" << false;
+    QTest::newRow("another publisher") << "other" << 200 << -1 << signature << "" << false;
+    QTest::newRow("untrusted root") << "stranger" << 200 << -1 << signature << "" << false;
+    QTest::newRow("body cut short") << "trusted" << 200 << 100 << "" << "" << false;
+    QTest::newRow("answer 404") << "trusted" << 404 << -1 << "HTTP/1.1 404" << "" << false;
+    QTest::newRow("redirect not followed") << "trusted" << 302 << -1 << "HTTP/1.1 302" << "" << false;
+    QTest::newRow("answer 206, a part only") << "trusted" << 206 << -1 << "HTTP/1.1 206" << "" << false;
+    QTest::newRow("no signing time") << "trusted" << 200 << -1 << older << "-noattr" << false;
+    QTest::newRow("older release than the installed one") << "trusted" << 200 << -1 << older << "" << true;
 }
 
 void TestUpdater::failedUpdateKeepsTheOldProgram()
@@ -328,12 +362,14 @@ void TestUpdater::failedUpdateKeepsTheOldProgram()
     QFETCH(int, status);
     QFETCH(int, sendOnly);
     QFETCH(QString, message);
+    QFETCH(QString, options);
+    QFETCH(bool, olderRelease);
 
     LoopbackServer server;
     Answer a;
     a.status = status;
     a.reason = status == 404 ? "Not Found" : status == 302 ? "Found" : "OK";
-    a.body = program(signer);
+    a.body = olderRelease ? m_released : program(signer, 0, options);
     a.sendOnly = sendOnly;
     if (status == 302) {
         a.headers.append({"Location", server.url(QStringLiteral("/signed")).toEncoded()});
@@ -342,7 +378,8 @@ void TestUpdater::failedUpdateKeepsTheOldProgram()
         server.answer(QStringLiteral("/signed"), target);
     }
     server.answer(QStringLiteral("/download/KORVEN"), a);
-    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    const QByteArray old = olderRelease ? program(QStringLiteral("trusted")) : m_old;
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), old));
 
     auto w = window(server.url(QStringLiteral("/download/KORVEN")));
     QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
@@ -352,7 +389,7 @@ void TestUpdater::failedUpdateKeepsTheOldProgram()
     QVERIFY2(m_errors.first().startsWith(message), qPrintable(m_errors.first()));
     QCOMPARE(m_notices, QStringList());
     QCOMPARE(ended.size(), 0);
-    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), old);
     QVERIFY(!QFile::exists(cwd(QStringLiteral("UPDATE.OLD"))));
     QCOMPARE(leftovers(), QStringList());
     QVERIFY(!QFile::exists(m_marker));
@@ -437,7 +474,7 @@ void TestUpdater::unknownLengthLeavesTheGaugeMaximum()
     auto w = window(server.url(QStringLiteral("/KORVEN")));
     w->Baslat();
     // 42 bytes against the untouched maximum of 100.
-    QCOMPARE(w->gauge().maxValue(), 100);
+    QCOMPARE(w->gauge().maxValue(), qint64(100));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("42%"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Image5"))->x(), Progress::stripLeft(42));
 }
@@ -528,6 +565,108 @@ void TestUpdater::cancelWhileTheDownloadEndsBehindTheMessage()
     QVERIFY(!QFile::exists(cwd(QStringLiteral("UPDATE.OLD"))));
     QCOMPARE(leftovers(), QStringList());
     QVERIFY(!QFile::exists(m_marker));
+}
+
+void TestUpdater::exeFileIsABareName_data()
+{
+    QTest::addColumn<QString>("exeFile");
+    QTest::newRow("folder above") << "../KORVEN";
+    QTest::newRow("absolute path") << "/tmp/KORVEN";
+    QTest::newRow("subfolder") << "bin/KORVEN";
+    QTest::newRow("Windows folder") << "C:\\KORVEN";
+    QTest::newRow("parent itself") << "..";
+    QTest::newRow("empty") << "";
+}
+
+void TestUpdater::exeFileIsABareName()
+{
+    QFETCH(QString, exeFile);
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    const IniFile ini(app(QStringLiteral("QUPLIN.INI")));
+    ini.writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), server.url(QStringLiteral("/KORVEN")).toString());
+    ini.writeString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), exeFile);
+    TGuncelle1 w(UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN"))));
+    w.Baslat();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("ExeFile ayarı geçersiz: \"%1\"").arg(exeFile)),
+             qPrintable(m_errors.first()));
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdater::downloadCap_data()
+{
+    QTest::addColumn<bool>("announceLength");
+    QTest::newRow("length announced: refused before the body") << true;
+    QTest::newRow("no length: stopped on the way") << false;
+}
+
+void TestUpdater::downloadCap()
+{
+    QFETCH(bool, announceLength);
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"), 1536 * 1024);
+    a.announceLength = announceLength;
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    IniFile(app(QStringLiteral("QUPLIN.INI"))).writeInteger(QStringLiteral("Guncelle"), QStringLiteral("MaxDownloadMB"), 1);
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QCOMPARE(w->settings().maxDownloadBytes(), qint64(1024 * 1024));
+    qint64 received = 0;
+    connect(&w->downloader(), &Downloader::work, this, [&](qint64 n) { received = n; });
+    w->Baslat();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("İndirilen dosya izin verilen en büyük boyutu (") + Formats::grouped(1024 * 1024)),
+             qPrintable(m_errors.first()));
+    QVERIFY(received <= 1024 * 1024);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdater::fullDiskSaysSo()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = QByteArray(300000, 'x');
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("no /dev/full");
+    Downloader http;
+    try {
+        http.get(server.url(QStringLiteral("/KORVEN")), &full);
+        QFAIL("a full disk took the body");
+    } catch (const AppError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Disk dolu"));
+    }
+}
+
+void TestUpdater::newProgramWaitsInAPrivateFolder()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QStringList seen;
+    QFile::Permissions mode;
+    connect(&w->downloader(), &Downloader::workBegin, this, [&] {
+        seen = leftovers();
+        if (!seen.isEmpty())
+            mode = QFileInfo(app(seen.first())).permissions();
+    });
+    w->Baslat();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(QFileInfo(app(seen.first())).exists() == false);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                           | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(mode, ownerOnly);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), a.body);
 }
 
 QTEST_MAIN(TestUpdater)
