@@ -242,6 +242,7 @@ private Q_SLOTS:
             click(QLatin1String(step.field));
             QCOMPARE(exported(), QLatin1String(step.codes));
             QCOMPARE(header->sortIndicatorSection(), step.indicator);
+            QVERIFY(header->isSortIndicatorShown());
         }
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(m_rows->valueAt(0, m_rows->fieldIndex(HESKOD)).toString(), QStringLiteral("253.01"));
@@ -260,6 +261,10 @@ private Q_SLOTS:
         menu->close();
         QCOMPARE(exported(), QStringLiteral("150.02 253.01"));
         QCOMPARE(header->sortIndicatorSection(), 4); // sorted and filtered at once
+        // The filtered column's button stays marked.
+        const QImage shown = header->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor((header->filterButtonRect(side).topLeft() + QPoint(1, 2)) * shown.devicePixelRatio()),
+                 header->palette().color(QPalette::Highlight));
         if (qEnvironmentVariableIsSet("KORVEN_SHOTS")) // to look at
             m_grid->grab().save(qEnvironmentVariable("KORVEN_SHOTS") + QStringLiteral("/grid-sorted-filtered.png"));
         // The posted flag filters by its shown text as well.

@@ -80,8 +80,6 @@ GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
     setSectionsClickable(true);
     setSectionsMovable(true);
     setFirstSectionMovable(true);
-    setSortIndicatorShown(true);
-    setSortIndicator(-1, Qt::AscendingOrder);
     setMouseTracking(true);
 }
 
@@ -107,6 +105,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logical)
         return;
     const QRect button = filterButtonRect(logical).translated(rect.x() - sectionViewportPosition(logical), 0);
     painter->save();
+    painter->setClipRect(rect); // the section's own painting leaves the clip empty
     painter->setPen(palette().color(QPalette::Mid));
     painter->setBrush(filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
     painter->drawRect(button.adjusted(0, 0, -1, -1));
@@ -149,6 +148,9 @@ void GridHeader::leaveEvent(QEvent *event)
 GridTableView::GridTableView(QWidget *parent) : QTableView(parent)
 {
     setHorizontalHeader(new GridHeader(this));
+    // Sorting goes by the grid's own cycle, not the view's; the header only shows it.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::SelectedClicked);
     setSelectionBehavior(QAbstractItemView::SelectItems);
