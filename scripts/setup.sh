@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev libgtest-dev python3 python3-xlrd python3-openpyxl curl time
   xvfb xauth x11-apps x11-utils imagemagick poppler-utils fonts-dejavu-core
   qt6-translations-l10n
+  libreoffice-calc openbox locales
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 #include "AdjustmentGridWidget.h"
 #include "AdjustmentRows.h"
 #include "AppError.h"
+#include "ExcelExport.h"
 #include "Formats.h"
+#include "GridFile.h"
 #include "GridHandlers.h"
 #include "HostFixture.h"
 
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -197,6 +200,106 @@ private Q_SLOTS:
         QCOMPARE(m_rows->value(Sec).toBool(), true);
         QTest::keyClick(m_view, Qt::Key_Space);
         QCOMPARE(m_rows->value(Sec).toBool(), false);
+    }
+
+    // Header clicks sort (ascending, descending, the store's order again), the
+    // filter button lists the column's values, sections drag to a new order;
+    // the export copies what the view shows, the store and its file keep their order.
+    void headersSortFilterAndMove()
+    {
+        m_rows->empty();
+        const QList<QVariantList> records{
+            {QStringLiteral("253.01"), QStringLiteral("TESİSLER"), QVariant(), 1500.0, QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("B"), QDate(2024, 12, 31), false},
+            {QStringLiteral("100.01"), QStringLiteral("KASA"), QVariant(), 20.0, QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("A"), QDate(2024, 12, 31), true},
+            {QStringLiteral("150.02"), QStringLiteral("ALICILAR"), QVariant(), 300.5, QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("B"), QDate(2024, 12, 31), false}};
+        for (const QVariantList &record : records)
+            m_rows->appendRecord(record);
+        const QByteArray file = GridFile::content(*m_rows);
+        auto *header = static_cast<GridHeader *>(m_view->horizontalHeader());
+        auto sectionCenter = [&](const QString &field) {
+            const int column = m_grid->columnOf(field);
+            return QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 3, header->height() / 2);
+        };
+        auto click = [&](const QString &field) { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sectionCenter(field)); };
+        // The accounts of the export's rows, in the order copied.
+        auto exported = [&] {
+            const QList<QStringList> cells = ExcelExport::gridCells(*m_view);
+            const int code = cells.first().indexOf(QStringLiteral("HESAP KODU"));
+            QStringList codes;
+            for (const QStringList &row : cells.mid(1))
+                codes.append(row.at(code));
+            return codes.join(QLatin1Char(' '));
+        };
+
+        const struct
+        {
+            const char *field;
+            const char *codes;
+            int indicator; // the column marked as sorted, or -1
+        } clicks[] = {{"HESKOD", "100.01 150.02 253.01", 1}, {"HESKOD", "253.01 150.02 100.01", 1},
+                      {"HESKOD", "253.01 100.01 150.02", -1}, {"TUTAR", "100.01 150.02 253.01", 4}};
+        for (const auto &step : clicks) {
+            click(QLatin1String(step.field));
+            QCOMPARE(exported(), QLatin1String(step.codes));
+            QCOMPARE(header->sortIndicatorSection(), step.indicator);
+            QVERIFY(header->isSortIndicatorShown());
+        }
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(m_rows->valueAt(0, m_rows->fieldIndex(HESKOD)).toString(), QStringLiteral("253.01"));
+
+        // Filter on the side: the button shows where the mouse is, and lists the values.
+        const int side = m_grid->columnOf(BA);
+        QTest::mouseMove(header->viewport(), sectionCenter(BA));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(side).center());
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList offered;
+        for (QAction *action : menu->actions())
+            offered.append(action->text());
+        QCOMPARE(offered, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("A"), QStringLiteral("B")}));
+        menu->actions().at(2)->trigger();
+        menu->close();
+        QCOMPARE(exported(), QStringLiteral("150.02 253.01"));
+        QCOMPARE(header->sortIndicatorSection(), 4); // sorted and filtered at once
+        // The filtered column's button stays marked.
+        const QImage shown = header->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor((header->filterButtonRect(side).topLeft() + QPoint(1, 2)) * shown.devicePixelRatio()),
+                 header->palette().color(QPalette::Highlight));
+        if (qEnvironmentVariableIsSet("KORVEN_SHOTS")) // to look at
+            m_grid->grab().save(qEnvironmentVariable("KORVEN_SHOTS") + QStringLiteral("/grid-sorted-filtered.png"));
+        // The posted flag filters by its shown text as well.
+        m_grid->filterMenu(m_grid->columnOf(Sec))->actions().at(1)->trigger(); // "False"
+        QCOMPARE(exported(), QStringLiteral("150.02 253.01"));
+
+        // A new row shows while it is filled, under a filter it does not match.
+        m_rows->append();
+        QCOMPARE(m_view->model()->rowCount(), 3);
+        QCOMPARE(m_view->currentIndex().row(), m_grid->viewModel()->mapFromSource(m_grid->model()->index(m_rows->currentIndex(), 0)).row());
+        m_rows->cancel();
+        QCOMPARE(exported(), QStringLiteral("150.02 253.01"));
+
+        m_grid->filterMenu(side)->actions().at(0)->trigger(); // "(Tümü)"
+        m_grid->filterMenu(m_grid->columnOf(Sec))->actions().at(0)->trigger();
+        QCOMPARE(exported(), QStringLiteral("100.01 150.02 253.01"));
+
+        // Drag the side to the front: the export's columns and Tab follow.
+        const QPoint from = sectionCenter(BA);
+        const QPoint to(4, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(header->viewport(), from + (to - from) * step / 10);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(header->visualIndex(side), 0);
+        QVERIFY(ExcelExport::gridText(*m_view).startsWith(QStringLiteral("BA\tEVRAK TARİHİ\tHESAP KODU\t")));
+        QVERIFY(ExcelExport::gridText(*m_view).contains(QStringLiteral("\r\nA\t31.12.2024\t100.01\t")));
+        m_view->setCurrentIndex(m_view->model()->index(0, side));
+        QTest::keyClick(m_view, Qt::Key_Tab);
+        QCOMPARE(m_view->currentIndex().column(), m_grid->columnOf(EVRAKTAR));
+        // Clicking the view's first row reaches the store's matching record.
+        QCOMPARE(m_rows->text(HESKOD), QStringLiteral("100.01"));
+
+        QCOMPARE(GridFile::content(*m_rows), file);
+        QVERIFY(m_errors.isEmpty());
     }
 
 private:

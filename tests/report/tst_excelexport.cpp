@@ -8,11 +8,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+// Plays the spreadsheet's windows from a script, one letter a look (the last
+// one repeats): N nothing yet, D a dialog in front, R the sheet up, U unwatchable.
 // Records what the export asks of the desktop.
 class FakeDesktop : public ExcelExport::Desktop
 {
@@ -22,10 +27,33 @@ public:
         calls << QStringLiteral("start");
         return starts;
     }
-    void wait(int ms) override { calls << QStringLiteral("wait %1").arg(ms); }
+    ExcelExport::SheetState sheetState() override
+    {
+        const QChar step = script.at(qMin(looks++, int(script.size()) - 1));
+        waitCursor = waitCursor || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        if (parent && parent->findChild<QLabel *>(QStringLiteral("excelWaitNote")))
+            noteShown = parent->findChild<QLabel *>(QStringLiteral("excelWaitNote"))->text();
+        switch (step.unicode()) {
+        case 'D':
+            return ExcelExport::SheetState::Dialog;
+        case 'R':
+            return ExcelExport::SheetState::Ready;
+        case 'U':
+            return ExcelExport::SheetState::Unwatchable;
+        default:
+            return ExcelExport::SheetState::NotYet;
+        }
+    }
+    bool focusSheet() override { return focuses; }
     void sendPaste() override { calls << QStringLiteral("paste"); }
     void message(const QString &text, QWidget *) override { calls << QStringLiteral("message ") + text; }
     bool starts = true;
+    bool focuses = true;
+    QString script = QStringLiteral("R");
+    QWidget *parent = nullptr;
+    int looks = 0;
+    bool waitCursor = false;
+    QString noteShown;
     QStringList calls;
 };
 
@@ -38,7 +66,10 @@ private Q_SLOTS:
     void cleanup();
     void textFollowsTheView_data();
     void textFollowsTheView();
-    void pastesAfterTwoSeconds();
+    void pastesOnlyIntoTheSheetWindow_data();
+    void pastesOnlyIntoTheSheetWindow();
+    void keepsRepaintingWhileItWaits();
+    void clipboardOffersUtf8TextAndHtml();
     void withoutSpreadsheetSaysSoAndKeepsTheClipboard();
     void workbenchGridGivesItsCaptionsAndShownTexts();
 
@@ -103,13 +134,79 @@ void TestExcelExport::textFollowsTheView()
     QCOMPARE(ExcelExport::gridText(*m_view), expected);
 }
 
-void TestExcelExport::pastesAfterTwoSeconds()
+// Short waits: the window limit is 300 ms, a dialog in front gets 1.5 s,
+// the sheet has to stand alone for 50 ms.
+static const ExcelExport::Timing quick{300, 1500, 100, 10, 50};
+
+void TestExcelExport::pastesOnlyIntoTheSheetWindow_data()
 {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("focuses");
+    QTest::addColumn<QString>("outcome");
+    const QString told = QStringLiteral("message ") + ExcelExport::pasteYourself;
+    QTest::newRow("sheet up at once") << "R" << true << "paste";
+    QTest::newRow("sheet up after a while") << "NNNNR" << true << "paste";
+    QTest::newRow("sheet never up: no keystroke, the user is told") << "N" << true << told;
+    QTest::newRow("first-run dialog closed after the window limit") << QString(QStringLiteral("ND") + QString(60, QLatin1Char('D')) + QStringLiteral("R")) << true << "paste";
+    QTest::newRow("first-run dialog that stays open") << "ND" << true << told;
+    QTest::newRow("dialog right after the sheet: waits for it") << "RRDDDDR" << true << "paste";
+    QTest::newRow("sheet that comes and goes: never stands long enough") << "RN" << true << told;
+    QTest::newRow("sheet up but never gets the focus") << "R" << false << told;
+    QTest::newRow("windows cannot be watched") << "U" << true << told;
+}
+
+void TestExcelExport::pastesOnlyIntoTheSheetWindow()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, focuses);
+    QFETCH(QString, outcome);
+    QWidget workbench;
+    workbench.resize(600, 400);
     FakeDesktop desktop;
-    ExcelExport::exportGrid(*m_view, desktop, nullptr);
-    QCOMPARE(desktop.calls, (QStringList{QStringLiteral("start"), QStringLiteral("wait 2000"), QStringLiteral("paste")}));
+    desktop.script = script;
+    desktop.focuses = focuses;
+    desktop.parent = &workbench;
+    ExcelExport::exportGrid(*m_view, desktop, &workbench, quick);
+    QCOMPARE(desktop.calls, (QStringList{QStringLiteral("start"), outcome}));
+    if (outcome == QLatin1String("paste")) // only once the script's last state stood long enough
+        QVERIFY(desktop.looks > script.size());
     QCOMPARE(QApplication::clipboard()->text(), ExcelExport::gridText(*m_view));
     QCOMPARE(m_view->selectionModel()->selectedRows().size(), 3);
+    QVERIFY(desktop.waitCursor);
+    QCOMPARE(desktop.noteShown, ExcelExport::waitNote);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!workbench.findChild<QLabel *>(QStringLiteral("excelWaitNote")));
+}
+
+// The wait runs the event loop: timers fire and windows repaint meanwhile.
+void TestExcelExport::keepsRepaintingWhileItWaits()
+{
+    FakeDesktop desktop;
+    desktop.script = QStringLiteral("NNNNNR");
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] { ranMeanwhile = desktop.calls.size() == 1; });
+    ExcelExport::exportGrid(*m_view, desktop, nullptr, quick);
+    QVERIFY(ranMeanwhile);
+    QCOMPARE(desktop.calls.last(), QStringLiteral("paste"));
+}
+
+void TestExcelExport::clipboardOffersUtf8TextAndHtml()
+{
+    m_model->item(0, 1)->setText(QStringLiteral("İŞ <A&B>"));
+    m_model->setHeaderData(3, Qt::Horizontal, QStringLiteral("Seç"));
+    QGuiApplication::clipboard()->setMimeData(ExcelExport::clipboardData(*m_view));
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QString text = ExcelExport::gridText(*m_view);
+    QVERIFY(text.startsWith(QStringLiteral("HESAP KODU\tTUTAR\tSeç\r\nİŞ <A&B>\t1.500,00\tB\r\n")));
+    QCOMPARE(data->text(), text);
+    QCOMPARE(data->data(QStringLiteral("text/plain;charset=utf-8")), text.toUtf8());
+    QCOMPARE(QString::fromUtf8(data->data(QStringLiteral("text/html"))),
+             QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>"
+                            "<tr><td>HESAP KODU</td><td>TUTAR</td><td>Seç</td></tr>"
+                            "<tr><td>İŞ &lt;A&amp;B&gt;</td><td>1.500,00</td><td>B</td></tr>"
+                            "<tr><td>100.01</td><td>20,00</td><td>A</td></tr>"
+                            "<tr><td>150.02</td><td>300,50</td><td>B</td></tr>"
+                            "</table></body></html>"));
 }
 
 void TestExcelExport::withoutSpreadsheetSaysSoAndKeepsTheClipboard()

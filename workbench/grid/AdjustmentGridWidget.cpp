@@ -11,6 +11,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyleOption>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
@@ -72,8 +75,82 @@ QList<int> AdjustmentGridWidget::designWidths()
     return {93, 96, 435, 97, 113, 27, 80, 119, 118, 100, 64};
 }
 
+GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+    setFirstSectionMovable(true);
+    setMouseTracking(true);
+}
+
+QRect GridHeader::filterButtonRect(int logical) const
+{
+    // Clear of the edge, where a drag resizes the column.
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int width = qMin(14, sectionSize(logical) / 3);
+    return QRect(sectionViewportPosition(logical) + sectionSize(logical) - width - grip, 1, width, viewport()->height() - 2);
+}
+
+void GridHeader::setFiltered(QList<int> logicals)
+{
+    m_filtered = std::move(logicals);
+    viewport()->update();
+}
+
+void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logical) const
+{
+    QHeaderView::paintSection(painter, rect, logical);
+    const bool filtered = m_filtered.contains(logical);
+    if (logical != m_hovered && !filtered)
+        return;
+    const QRect button = filterButtonRect(logical).translated(rect.x() - sectionViewportPosition(logical), 0);
+    painter->save();
+    painter->setClipRect(rect); // the section's own painting leaves the clip empty
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->setBrush(filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
+    painter->drawRect(button.adjusted(0, 0, -1, -1));
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = button.adjusted(2, 0, -2, 0);
+    if (filtered)
+        arrow.palette.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
+    painter->restore();
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *event)
+{
+    const int logical = logicalIndexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && logical >= 0 && filterButtonRect(logical).contains(event->position().toPoint())) {
+        Q_EMIT filterButtonClicked(logical);
+        return; // no sort, no drag
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const int logical = logicalIndexAt(event->position().toPoint());
+    if (logical != m_hovered) {
+        m_hovered = logical;
+        viewport()->update();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void GridHeader::leaveEvent(QEvent *event)
+{
+    m_hovered = -1;
+    viewport()->update();
+    QHeaderView::leaveEvent(event);
+}
+
 GridTableView::GridTableView(QWidget *parent) : QTableView(parent)
 {
+    setHorizontalHeader(new GridHeader(this));
+    // Sorting goes by the grid's own cycle, not the view's; the header only shows it.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::SelectedClicked);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -104,18 +181,20 @@ void GridTableView::moveToNextCell(bool backwards)
     const int rows = model()->rowCount();
     if (!current.isValid()) {
         if (rows > 0)
-            setCurrentIndex(model()->index(0, 0));
+            setCurrentIndex(model()->index(0, horizontalHeader()->logicalIndex(0)));
         else
             Q_EMIT appendRequested();
         return;
     }
+    // Cells follow the order the columns are shown in.
+    const QHeaderView *header = horizontalHeader();
     int row = current.row();
-    int column = current.column() + (backwards ? -1 : 1);
-    if (column >= columns) {
-        column = 0;
+    int visual = header->visualIndex(current.column()) + (backwards ? -1 : 1);
+    if (visual >= columns) {
+        visual = 0;
         ++row;
-    } else if (column < 0) {
-        column = columns - 1;
+    } else if (visual < 0) {
+        visual = columns - 1;
         --row;
     }
     if (row < 0)
@@ -124,10 +203,10 @@ void GridTableView::moveToNextCell(bool backwards)
         Q_EMIT appendRequested();
         // An untouched new row is dropped and appended again, so the count may stay the same.
         if (model()->rowCount() > 0)
-            setCurrentIndex(model()->index(model()->rowCount() - 1, 0));
+            setCurrentIndex(model()->index(model()->rowCount() - 1, header->logicalIndex(0)));
         return;
     }
-    setCurrentIndex(model()->index(row, column));
+    setCurrentIndex(model()->index(row, header->logicalIndex(visual)));
 }
 
 void GridTableView::keyPressEvent(QKeyEvent *event)
@@ -240,7 +319,16 @@ AdjustmentGridWidget::AdjustmentGridWidget(RowStore &rows, GridHandlers &handler
     m_model = new AdjustmentModel(rows, columns(), this);
     m_view = new GridTableView(this);
     m_view->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    m_view->setModel(m_model);
+    m_viewModel = new RowStoreViewModel(*m_model, this);
+    m_view->setModel(m_viewModel);
+    m_header = static_cast<GridHeader *>(m_view->horizontalHeader());
+    connect(m_header, &QHeaderView::sectionClicked, this, &AdjustmentGridWidget::sortBy);
+    connect(m_header, &GridHeader::filterButtonClicked, this, [this](int column) {
+        QMenu *menu = filterMenu(column);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_header->viewport()->mapToGlobal(
+            QPoint(m_header->sectionViewportPosition(column), m_header->viewport()->height())));
+    });
     m_delegate = new GridDelegate(*m_model, m_view);
     m_view->setItemDelegate(m_delegate);
 
@@ -326,6 +414,42 @@ QToolButton *AdjustmentGridWidget::navButton(const QString &name, const QString 
     return button;
 }
 
+void AdjustmentGridWidget::sortBy(int column)
+{
+    m_viewModel->cycleSort(column);
+    m_header->setSortIndicator(m_viewModel->sortColumn(), m_viewModel->sortOrder());
+    syncFromStore();
+}
+
+void AdjustmentGridWidget::filterBy(int column, const QString &text)
+{
+    if (text.isNull())
+        m_viewModel->clearColumnFilter(column);
+    else
+        m_viewModel->setColumnFilter(column, text);
+    QList<int> filtered;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_viewModel->isFiltered(c))
+            filtered.append(c);
+    }
+    m_header->setFiltered(filtered);
+    syncFromStore();
+}
+
+QMenu *AdjustmentGridWidget::filterMenu(int column)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("filterMenu"));
+    menu->addAction(QStringLiteral("(Tümü)"), this, [this, column] { filterBy(column, QString()); });
+    for (const QString &value : m_viewModel->columnValues(column)) {
+        QAction *action = menu->addAction(value.isEmpty() ? QStringLiteral("(Boş)") : value, this,
+                                          [this, column, value] { filterBy(column, value.isNull() ? QStringLiteral("") : value); });
+        action->setCheckable(true);
+        action->setChecked(m_viewModel->isFiltered(column) && m_viewModel->columnFilter(column) == value);
+    }
+    return menu;
+}
+
 void AdjustmentGridWidget::runHandler(const QString &field)
 {
     ErrorBox::guard(
@@ -361,14 +485,16 @@ void AdjustmentGridWidget::onEllipsis(QWidget *editor, const QModelIndex &index)
 
 void AdjustmentGridWidget::syncToStore(const QModelIndex &current)
 {
-    if (m_syncing || !current.isValid() || current.row() == m_rows.currentIndex())
+    if (m_syncing || !current.isValid())
+        return;
+    const int row = m_viewModel->mapToSource(current).row();
+    if (row == m_rows.currentIndex())
         return;
     m_syncing = true;
-    const int row = current.row();
     ErrorBox::guard([this, row] { m_rows.moveTo(row); }, this);
     m_syncing = false;
     // The move may have failed or dropped an untouched new row: follow the store.
-    if (m_rows.currentIndex() != m_view->currentIndex().row())
+    if (m_rows.currentIndex() != m_viewModel->mapToSource(m_view->currentIndex()).row())
         QTimer::singleShot(0, this, [this] { syncFromStore(); });
 }
 
@@ -380,7 +506,9 @@ void AdjustmentGridWidget::syncFromStore()
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const int column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : m_lastColumn;
-        m_view->setCurrentIndex(m_model->index(row, column));
+        const QModelIndex shown = m_viewModel->mapFromSource(m_model->index(row, column));
+        if (shown.isValid())
+            m_view->setCurrentIndex(shown);
     }
     m_syncing = false;
     updateNavigator();

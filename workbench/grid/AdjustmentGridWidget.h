@@ -1,14 +1,43 @@
 #pragma once
 
 #include "RowStoreModel.h"
+#include "RowStoreViewModel.h"
 
 #include <QAbstractItemDelegate>
+#include <QHeaderView>
 #include <QTableView>
 #include <QWidget>
 
 class GridDelegate;
 class GridHandlers;
+class QMenu;
 class QToolButton;
+
+// Column headers that can be dragged to a new order and clicked to sort;
+// the section under the mouse, and each filtered one, shows a filter button.
+class GridHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit GridHeader(QWidget *parent = nullptr);
+    // Where a section's filter button is, in the header's viewport.
+    QRect filterButtonRect(int logical) const;
+    void setFiltered(QList<int> logicals);
+
+Q_SIGNALS:
+    void filterButtonClicked(int logical);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    int m_hovered = -1;
+    QList<int> m_filtered;
+};
 
 // The grid's table view: Tab and Enter move cell by cell and wrap to the next
 // row; leaving the last cell of the last row (or Down on it) appends a row.
@@ -57,6 +86,10 @@ public:
 
     GridTableView *view() const { return m_view; }
     RowStoreModel *model() const { return m_model; }
+    // What the view shows of the rows: sorted and filtered through the headers.
+    RowStoreViewModel *viewModel() const { return m_viewModel; }
+    // The header's filter list for a column: "(Tümü)", then each value the column shows.
+    QMenu *filterMenu(int column);
     // The column of a field (grid order).
     int columnOf(const QString &field) const { return m_model->columnOf(field); }
     // Column captions, fields and widths at 96 dots per inch, in grid order.
@@ -72,12 +105,16 @@ private:
     void syncFromStore();
     void syncToStore(const QModelIndex &current);
     void updateNavigator();
+    void sortBy(int column);
+    void filterBy(int column, const QString &text);
     QToolButton *navButton(const QString &name, const QString &text, const QString &tip);
 
     RowStore &m_rows;
     GridHandlers &m_handlers;
     RowStoreModel *m_model;
+    RowStoreViewModel *m_viewModel;
     GridTableView *m_view;
+    GridHeader *m_header;
     GridDelegate *m_delegate;
     QToolButton *m_insert;
     QToolButton *m_delete;
