@@ -25,40 +25,50 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0131, 0x015F, 0x00FF, // F8
 };
 
-char toByte(char16_t c)
+// Every UTF-16 unit to its byte, built once from the table above.
+const std::array<char, 0x10000> &toBytes()
 {
-    if (c < 0x80)
-        return char(c);
-    for (int i = 0; i < 128; ++i)
-        if (kHigh[size_t(i)] == c)
-            return char(0x80 + i);
-    return '?';
+    static const std::array<char, 0x10000> table = [] {
+        std::array<char, 0x10000> t;
+        t.fill('?');
+        for (char16_t c = 0; c < 0x80; ++c)
+            t[c] = char(c);
+        for (int i = 0; i < 128; ++i)
+            if (kHigh[size_t(i)])
+                t[kHigh[size_t(i)]] = char(0x80 + i);
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
 
 QString decode(const QByteArray &bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *to = out.data();
     for (char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
-        if (u < 0x80)
-            out.append(QChar(char16_t(u)));
-        else {
-            const char16_t c = kHigh[u - 0x80];
-            out.append(QChar(c ? c : char16_t(0xFFFD)));
-        }
+        const char16_t c = u < 0x80 ? char16_t(u) : kHigh[u - 0x80];
+        *to++ = QChar(c ? c : (u ? char16_t(0xFFFD) : char16_t(0)));
     }
     return out;
+}
+
+void encodeTo(QStringView text, QByteArray &out)
+{
+    const auto &table = toBytes();
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *to = out.data() + at;
+    for (QChar c : text)
+        *to++ = table[c.unicode()];
 }
 
 QByteArray encode(const QString &text)
 {
     QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out.append(toByte(c.unicode()));
+    encodeTo(text, out);
     return out;
 }
 

@@ -1,6 +1,9 @@
 #include "Formats.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace Formats {
 namespace {
@@ -112,6 +115,44 @@ QString fixed(double value, int decimals)
         s.remove(0, 1); // no "-0,00"
     s.replace(QLatin1Char('.'), decimalSeparator());
     return s;
+}
+
+int fixedAscii(double value, int decimals, char *out)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15 || decimals < 0 || decimals > 20)
+        return -1;
+    char *end = std::to_chars(out, out + 64, value, std::chars_format::fixed, decimals + 1).ptr;
+    const double scaled = std::ldexp(value, decimals + 1);
+    if (end[-1] == '5' && scaled == std::trunc(scaled)) {
+        // An exact tie (the value has no more decimals than that): Qt rounds
+        // it away from zero where to_chars would round it to even.
+        end = end - 1;
+        for (char *p = end - 1;; --p) {
+            if (p < out || *p == '-') {
+                std::memmove(p + 2, p + 1, size_t(end - p - 1));
+                p[1] = '1';
+                ++end;
+                break;
+            }
+            if (*p == '.')
+                continue;
+            if (*p == '9') {
+                *p = '0';
+                continue;
+            }
+            ++*p;
+            break;
+        }
+        if (decimals == 0 && end[-1] == '.')
+            --end;
+    } else {
+        end = std::to_chars(out, out + 64, value, std::chars_format::fixed, decimals).ptr;
+    }
+    if (out[0] == '-' && std::all_of(out + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+        std::memmove(out, out + 1, size_t(end - out - 1)); // no "-0,00"
+        --end;
+    }
+    return int(end - out);
 }
 
 double parseNumber(const QString &text, bool *ok)

@@ -6,12 +6,14 @@
 #include "TextFile.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
+
+#include <charconv>
 
 namespace GridFile {
 namespace {
 
 const QChar Tab = QLatin1Char('\t');
-const QLatin1String Eol("\r\n");
 
 // "#.00000": five decimals, no digit before the separator below 1.
 QString coefficientText(double value)
@@ -26,12 +28,14 @@ QString coefficientText(double value)
 }
 
 // The short date format split into its three numbers and one separator
-// ("d.MM.yyyy" → day, month, year and '.'); empty when it has another shape.
+// ("d.MM.yyyy" → day, month, year, their widths and '.'); not valid when it
+// has another shape, and the general formatter and parser then serve.
 struct DateShape
 {
     QString format;
     char order[3] = {0, 0, 0}; // 'd', 'M', 'y'
-    QChar separator;
+    int width[3] = {0, 0, 0};
+    char separator = 0;
     bool valid = false;
 };
 
@@ -44,41 +48,69 @@ const DateShape &dateShape()
     shape = DateShape();
     shape.format = format;
     int part = 0;
-    for (qsizetype i = 0; i < format.size();) {
+    qsizetype i = 0;
+    while (i < format.size()) {
         const QChar c = format.at(i);
-        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
-            if (part == 3)
-                return shape;
-            shape.order[part++] = char(c.unicode());
-            while (i < format.size() && format.at(i) == c)
-                ++i;
-        } else {
-            if (!shape.separator.isNull() && shape.separator != c)
-                return shape;
-            shape.separator = c;
-            ++i;
-        }
+        if (part == 3 || (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y')))
+            return shape;
+        qsizetype run = 0;
+        while (i < format.size() && format.at(i) == c)
+            ++i, ++run;
+        if (c == QLatin1Char('y') ? run != 4 : run > 2)
+            return shape;
+        shape.order[part] = char(c.unicode());
+        shape.width[part++] = int(run);
+        if (i == format.size())
+            break;
+        const QChar separator = format.at(i++);
+        if (separator.unicode() >= 0x80 || separator.isLetterOrNumber() || separator == QLatin1Char('\'')
+            || (shape.separator && shape.separator != separator.toLatin1()))
+            return shape;
+        shape.separator = separator.toLatin1();
     }
-    shape.valid = part == 3 && !shape.separator.isNull();
+    shape.valid = part == 3 && shape.separator && shape.order[0] != shape.order[1] && shape.order[1] != shape.order[2]
+                  && shape.order[0] != shape.order[2];
     return shape;
+}
+
+// Writes a date of the short date format as QDate::toString would; false
+// where that one must (another shape, a year outside 1..9999).
+bool appendDate(QByteArray &out, const QDate &date)
+{
+    const DateShape &shape = dateShape();
+    if (!shape.valid || date.year() < 1 || date.year() > 9999)
+        return false;
+    char buffer[16];
+    char *p = buffer;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            *p++ = shape.separator;
+        const int number = shape.order[i] == 'd' ? date.day() : shape.order[i] == 'M' ? date.month() : date.year();
+        const int width = shape.order[i] == 'y' ? 4 : number >= 10 ? 2 : shape.width[i];
+        for (int w = width - 1, n = number; w >= 0; --w, n /= 10)
+            p[w] = char('0' + n % 10);
+        p += width;
+    }
+    out.append(buffer, p - buffer);
+    return true;
 }
 
 // Reads a date of the short date format without the general parser, which is
 // slow enough to dominate reading a large file.
-QDate parseDate(const QString &text)
+QDate parseDate(QStringView text)
 {
     const DateShape &shape = dateShape();
     if (!shape.valid)
-        return Formats::parseShortDate(text);
+        return Formats::parseShortDate(text.toString());
     int numbers[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     int part = 0;
     for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128) {
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
             if (++digits[part] > 4)
                 return {};
             numbers[part] = numbers[part] * 10 + (c.unicode() - '0');
-        } else if (c == shape.separator && digits[part] > 0 && part < 2) {
+        } else if (c.unicode() == uchar(shape.separator) && digits[part] > 0 && part < 2) {
             ++part;
         } else {
             return {};
@@ -100,39 +132,85 @@ QDate parseDate(const QString &text)
     return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
 }
 
-[[noreturn]] void notValid(const FieldDef &field, const QString &text, const char *what)
+[[noreturn]] void notValid(const FieldDef &field, QStringView text, const char *what)
 {
-    throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text, QLatin1String(what), field.name));
+    throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text.toString(), QLatin1String(what), field.name));
 }
 
 // Only what the writer produces: sign, digits, the locale's decimal separator.
 // A thousands separator means another locale wrote the file.
-bool parseFixed(const QString &text, double *value)
+bool parseFixed(QStringView text, double *value)
 {
     const QChar separator = Formats::decimalSeparator();
-    QString plain;
-    plain.reserve(text.size());
+    QVarLengthArray<char, 64> plain(text.size());
     bool digits = false;
     bool point = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c.isDigit() && c.unicode() < 128) {
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
             digits = true;
-            plain.append(c);
+            plain[i] = char(c.unicode());
         } else if (c == separator && !point) {
             point = true;
-            plain.append(QLatin1Char('.'));
+            plain[i] = '.';
         } else if (c == QLatin1Char('-') && i == 0) {
-            plain.append(c);
+            plain[i] = '-';
         } else {
             return false;
         }
     }
     if (!digits)
         return false;
-    bool ok = false;
-    *value = plain.toDouble(&ok);
-    return ok;
+    const char *end = plain.data() + plain.size();
+    const auto result = std::from_chars(plain.data(), end, *value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// A value as valueText() gives it, appended in code page 1254.
+void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value)
+{
+    if (value.isNull())
+        return;
+    char number[64];
+    switch (field.type) {
+    case FieldType::Text: {
+        const qsizetype from = out.size();
+        Ansi::encodeTo(value.toString(), out);
+        for (char *p = out.data() + from, *end = out.data() + out.size(); p != end; ++p) {
+            if (*p == '\t' || *p == '\r' || *p == '\n')
+                *p = ' ';
+        }
+        return;
+    }
+    case FieldType::Date:
+        if (appendDate(out, value.toDate()))
+            return;
+        break;
+    case FieldType::Currency:
+    case FieldType::Float: {
+        const char separator = Formats::decimalSeparator().toLatin1();
+        const bool coefficient = field.type == FieldType::Float;
+        const int length = Formats::fixedAscii(value.toDouble(), coefficient ? 5 : Formats::currencyDecimals(), number);
+        if (length < 0 || !separator || uchar(separator) >= 0x80)
+            break;
+        const char *p = number;
+        const char *end = number + length;
+        if (*p == '-')
+            out.append(*p++);
+        // "#.00000": no digit before the separator below 1.
+        if (coefficient && end - p > 1 && p[0] == '0' && p[1] == '.')
+            ++p;
+        for (; p != end; ++p)
+            out.append(*p == '.' ? separator : *p);
+        return;
+    }
+    case FieldType::Boolean:
+        out.append(value.toBool() ? "True" : "False");
+        return;
+    default:
+        break;
+    }
+    Ansi::encodeTo(valueText(field, value), out);
 }
 
 } // namespace
@@ -168,11 +246,16 @@ QString valueText(const FieldDef &field, const QVariant &value)
 
 QVariant parseValue(const FieldDef &field, const QString &text)
 {
+    return parseValue(field, QStringView(text));
+}
+
+QVariant parseValue(const FieldDef &field, QStringView text)
+{
     if (text.isEmpty())
         return {};
     switch (field.type) {
     case FieldType::Text:
-        return RowStore::convert(field, text);
+        return field.size > 0 ? text.left(field.size).toString() : text.toString();
     case FieldType::Date: {
         const QDate date = parseDate(text);
         if (!date.isValid())
@@ -181,8 +264,8 @@ QVariant parseValue(const FieldDef &field, const QString &text)
     }
     case FieldType::DateTime: {
         const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        const QDate date = Formats::parseShortDate(blank < 0 ? text : text.left(blank));
-        const QTime time = blank < 0 ? QTime(0, 0) : QTime::fromString(text.mid(blank + 1), Formats::longTimeFormat());
+        const QDate date = Formats::parseShortDate((blank < 0 ? text : text.left(blank)).toString());
+        const QTime time = blank < 0 ? QTime(0, 0) : QTime::fromString(text.mid(blank + 1).toString(), Formats::longTimeFormat());
         if (!date.isValid() || !time.isValid())
             notValid(field, text, "date and time");
         return QDateTime(date, time);
@@ -196,7 +279,7 @@ QVariant parseValue(const FieldDef &field, const QString &text)
     }
     case FieldType::Integer: {
         bool ok = false;
-        const qlonglong number = text.toLongLong(&ok);
+        const qlonglong number = text.toString().toLongLong(&ok);
         if (!ok)
             notValid(field, text, "integer value");
         return number;
@@ -208,28 +291,29 @@ QVariant parseValue(const FieldDef &field, const QString &text)
             return false;
         notValid(field, text, "boolean value");
     }
-    return text;
+    return text.toString();
 }
 
 QByteArray content(RowStore &store)
 {
-    QString text;
+    QByteArray out;
     const QList<FieldDef> &fields = store.fields();
+    out.reserve(qsizetype(store.recordCount() + 1) * 16 * (fields.size() + 1));
     for (int f = 0; f < fields.size(); ++f) {
         if (f > 0)
-            text += Tab;
-        text += fields.at(f).name;
+            out.append('\t');
+        Ansi::encodeTo(fields.at(f).name, out);
     }
-    text += Eol;
+    out.append("\r\n");
     for (int r = 0; r < store.recordCount(); ++r) {
         for (int f = 0; f < fields.size(); ++f) {
             if (f > 0)
-                text += Tab;
-            text += valueText(fields.at(f), store.valueAt(r, f));
+                out.append('\t');
+            appendValue(out, fields.at(f), store.valueAt(r, f));
         }
-        text += Eol;
+        out.append("\r\n");
     }
-    return Ansi::encode(text);
+    return out;
 }
 
 void write(RowStore &store, const QString &path)
@@ -249,33 +333,10 @@ void read(RowStore &store, const QString &path)
     readContent(store, TextFile::readAll(path), QFileInfo(path).fileName());
 }
 
-namespace {
-
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
-} // namespace
-
 void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName)
 {
-    const QStringList lines = splitLines(Ansi::decodeFile(bytes));
-    if (lines.isEmpty())
+    const QString text = Ansi::decodeFile(bytes);
+    if (text.isEmpty())
         return;
     if (!store.isOpen())
         store.open();
@@ -284,16 +345,33 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
     HooksDisabled noHooks(store);
     store.empty();
 
-    const QStringList header = lines.first().split(Tab);
-    QList<int> target;
-    for (const QString &name : header)
-        target.append(store.fieldIndex(name));
+    // Lines end in CR LF, CR or LF; the last one may lack its end.
+    const QChar *at = text.constData();
+    const QChar *const end = at + text.size();
+    auto nextLine = [&]() {
+        const QChar *from = at;
+        while (at != end && *at != QLatin1Char('\r') && *at != QLatin1Char('\n'))
+            ++at;
+        const QStringView line(from, at);
+        if (at != end && *at++ == QLatin1Char('\r') && at != end && *at == QLatin1Char('\n'))
+            ++at;
+        return line;
+    };
 
-    bool skipped = false;
-    for (int l = 1; l < lines.size(); ++l) {
-        const QStringList values = lines.at(l).split(Tab);
-        if (values.size() != header.size()) {
-            skipped = true;
+    QList<int> target;
+    for (const QStringView name : nextLine().tokenize(Tab))
+        target.append(store.fieldIndex(name.toString()));
+    const QList<FieldDef> &fields = store.fields();
+
+    int firstSkipped = 0;
+    QVarLengthArray<QStringView, 16> values;
+    for (int l = 2; at != end; ++l) {
+        values.clear();
+        for (const QStringView value : nextLine().tokenize(Tab))
+            values.append(value);
+        if (values.size() != target.size()) {
+            if (!firstSkipped)
+                firstSkipped = l;
             continue;
         }
         store.append();
@@ -301,18 +379,18 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
             for (int c = 0; c < values.size(); ++c) {
                 if (target.at(c) < 0 || values.at(c).isEmpty())
                     continue;
-                store.setValue(target.at(c), parseValue(store.fields().at(target.at(c)), values.at(c)));
+                store.setValue(target.at(c), parseValue(fields.at(target.at(c)), values.at(c)));
             }
         } catch (const AppError &error) {
             store.cancel();
             store.first();
-            throw AppError(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(l + 1).arg(error.message()));
+            throw PartialRead(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(l).arg(error.message()), l);
         }
         store.post();
     }
     store.first();
-    if (skipped)
-        throw AppError(QStringLiteral("Invalid stream format"));
+    if (firstSkipped)
+        throw PartialRead(QStringLiteral("Invalid stream format"), firstSkipped);
 }
 
 } // namespace GridFile
