@@ -121,9 +121,12 @@ int fixedAscii(double value, int decimals, char *out)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e15 || decimals < 0 || decimals > 20)
         return -1;
-    char *end = std::to_chars(out, out + 64, value, std::chars_format::fixed, decimals + 1).ptr;
+    // Only a value with no more binary than decimal places can be an exact tie.
     const double scaled = std::ldexp(value, decimals + 1);
-    if (end[-1] == '5' && scaled == std::trunc(scaled)) {
+    char *end = scaled == std::trunc(scaled)
+        ? std::to_chars(out, out + 64, value, std::chars_format::fixed, decimals + 1).ptr
+        : nullptr;
+    if (end && end[-1] == '5') {
         // An exact tie (the value has no more decimals than that): Qt rounds
         // it away from zero where to_chars would round it to even.
         end = end - 1;

@@ -374,19 +374,18 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
                 firstSkipped = l;
             continue;
         }
-        store.append();
+        // The row goes in whole or not at all: a bad value leaves no half-read row.
+        QVariantList row(fields.size());
         try {
             for (int c = 0; c < values.size(); ++c) {
-                if (target.at(c) < 0 || values.at(c).isEmpty())
-                    continue;
-                store.setValue(target.at(c), parseValue(fields.at(target.at(c)), values.at(c)));
+                if (target.at(c) >= 0 && !values.at(c).isEmpty())
+                    row[target.at(c)] = parseValue(fields.at(target.at(c)), values.at(c));
             }
         } catch (const AppError &error) {
-            store.cancel();
             store.first();
             throw PartialRead(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(l).arg(error.message()), l);
         }
-        store.post();
+        store.appendLoaded(std::move(row));
     }
     store.first();
     if (firstSkipped)
