@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Formats {
 namespace {
@@ -121,6 +122,34 @@ int fixedAscii(double value, int decimals, char *out)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e15 || decimals < 0 || decimals > 20)
         return -1;
+    if constexpr (std::numeric_limits<long double>::digits >= 64) {
+        // With up to four decimals the value times 10^decimals is exact in a
+        // 64-bit mantissa: rounding it (ties away from zero, as Qt does) gives
+        // the digits without the general formatter.
+        static const long double scale[] = {1, 10, 100, 1000, 10000};
+        if (decimals <= 4) {
+            const long double scaled = static_cast<long double>(value) * scale[decimals];
+            const long double whole = std::trunc(scaled);
+            auto n = static_cast<unsigned long long>(std::fabs(whole)) + (std::fabs(scaled - whole) >= 0.5L ? 1 : 0);
+            char digits[24];
+            int count = 0;
+            do {
+                digits[count++] = char('0' + n % 10);
+                n /= 10;
+            } while (n);
+            while (count <= decimals)
+                digits[count++] = '0';
+            char *p = out;
+            if (value < 0 && std::any_of(digits, digits + count, [](char c) { return c != '0'; }))
+                *p++ = '-'; // no "-0,00"
+            for (int i = count - 1; i >= 0; --i) {
+                *p++ = digits[i];
+                if (i == decimals && decimals > 0)
+                    *p++ = '.';
+            }
+            return int(p - out);
+        }
+    }
     // Only a value with no more binary than decimal places can be an exact tie.
     const double scaled = std::ldexp(value, decimals + 1);
     char *end = scaled == std::trunc(scaled)
