@@ -386,7 +386,7 @@ private slots:
             QCOMPARE(Menuler1->Memo1->toPlainText().count(QStringLiteral("ENF. Değerleri Güncellendi...")), 1);
         }));
         QCOMPARE(errors, QStringList());
-        QVERIFY(questions.first().contains(QStringLiteral("3. satırda")));
+        QVERIFY(questions.first().contains(QStringLiteral("ilk sorunlu satır: 3")));
         QCOMPARE(TextFile::readAll(QStringLiteral("01_2023.vexu")), original);
         QCOMPARE(TextFile::readAll(QStringLiteral("01_2023.vexu.bak")), original);
         QVERIFY(TextFile::readAll(QStringLiteral("FISDATA.vexu")).contains("100\t\t\t1,50"));

@@ -354,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(TextFile::readAll(QStringLiteral("01_2024.vexu.bak")), original);
         QCOMPARE(m_env->questions.size(), 1);
         QVERIFY2(m_env->questions.first().contains(QStringLiteral("01_2024.vexu, line 3: '2.50'"))
-                     && m_env->questions.first().contains(QStringLiteral("3. satırda"))
+                     && m_env->questions.first().contains(QStringLiteral("ilk sorunlu satır: 3"))
                      && m_env->questions.first().contains(QStringLiteral("01_2024.vexu.bak")),
                  qPrintable(m_env->questions.first()));
 

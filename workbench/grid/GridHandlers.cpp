@@ -58,8 +58,8 @@ void GridHandlers::readGridFile(const QString &path)
         m_heldBack = path;
         const QString name = QFileInfo(path).fileName();
         const QString text =
-            QStringLiteral("%1\r\r%2 dosyası %3. satırda durdu; okunan satırlar yüklendi. Dosyanın özgün hali %4 "
-                           "olarak saklandı.\r\rDosyanın üzerine bundan sonra yüklenen satırlar yazılsın mı?\r"
+            QStringLiteral("%1\r\r%2 dosyası tam okunamadı (ilk sorunlu satır: %3); okunabilen satırlar yüklendi. "
+                           "Dosyanın özgün hali %4 olarak saklandı.\r\rDosyanın üzerine ekrandaki satırlar yazılsın mı?\r"
                            "(Hayır: %2 bu oturumda değişmez, kayıtlar yalnızca %5 dosyasına yazılır.)")
                 .arg(partial.message(), name)
                 .arg(partial.line())
