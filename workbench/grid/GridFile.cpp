@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace GridFile {
 namespace {
@@ -78,14 +80,16 @@ const DateShape &dateShape()
 bool appendDate(QByteArray &out, const QDate &date)
 {
     const DateShape &shape = dateShape();
-    if (!shape.valid || date.year() < 1 || date.year() > 9999)
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day); // one calendar conversion, not one per part
+    if (!shape.valid || year < 1 || year > 9999)
         return false;
     char buffer[16];
     char *p = buffer;
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             *p++ = shape.separator;
-        const int number = shape.order[i] == 'd' ? date.day() : shape.order[i] == 'M' ? date.month() : date.year();
+        const int number = shape.order[i] == 'd' ? day : shape.order[i] == 'M' ? month : year;
         const int width = shape.order[i] == 'y' ? 4 : number >= 10 ? 2 : shape.width[i];
         for (int w = width - 1, n = number; w >= 0; --w, n /= 10)
             p[w] = char('0' + n % 10);
@@ -190,18 +194,19 @@ void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value)
     case FieldType::Float: {
         const char separator = Formats::decimalSeparator().toLatin1();
         const bool coefficient = field.type == FieldType::Float;
-        const int length = Formats::fixedAscii(value.toDouble(), coefficient ? 5 : Formats::currencyDecimals(), number);
+        int length = Formats::fixedAscii(value.toDouble(), coefficient ? 5 : Formats::currencyDecimals(), number);
         if (length < 0 || !separator || uchar(separator) >= 0x80)
             break;
-        const char *p = number;
-        const char *end = number + length;
-        if (*p == '-')
-            out.append(*p++);
+        char *p = number;
+        char *const end = number + length;
+        std::replace(p, end, '.', separator);
         // "#.00000": no digit before the separator below 1.
-        if (coefficient && end - p > 1 && p[0] == '0' && p[1] == '.')
-            ++p;
-        for (; p != end; ++p)
-            out.append(*p == '.' ? separator : *p);
+        const qsizetype sign = *p == '-' ? 1 : 0;
+        if (coefficient && end - p > sign + 1 && p[sign] == '0' && p[sign + 1] == separator) {
+            std::memmove(p + sign, p + sign + 1, size_t(end - p - sign - 1));
+            --length;
+        }
+        out.append(number, length);
         return;
     }
     case FieldType::Boolean:
