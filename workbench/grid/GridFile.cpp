@@ -77,9 +77,8 @@ const DateShape &dateShape()
 
 // Writes a date of the short date format as QDate::toString would; false
 // where that one must (another shape, a year outside 1..9999).
-bool appendDate(QByteArray &out, const QDate &date)
+bool appendDate(QByteArray &out, const QDate &date, const DateShape &shape)
 {
-    const DateShape &shape = dateShape();
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day); // one calendar conversion, not one per part
     if (!shape.valid || year < 1 || year > 9999)
@@ -171,7 +170,15 @@ bool parseFixed(QStringView text, double *value)
 }
 
 // A value as valueText() gives it, appended in code page 1254.
-void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value)
+// The locale's conventions as the writer needs them, looked up once per file.
+struct WriteStyle
+{
+    const DateShape &date = dateShape();
+    char separator = Formats::decimalSeparator().unicode() < 0x80 ? Formats::decimalSeparator().toLatin1() : 0;
+    int currencyDecimals = Formats::currencyDecimals();
+};
+
+void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, const WriteStyle &style)
 {
     if (value.isNull())
         return;
@@ -187,15 +194,15 @@ void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value)
         return;
     }
     case FieldType::Date:
-        if (appendDate(out, value.toDate()))
+        if (appendDate(out, value.toDate(), style.date))
             return;
         break;
     case FieldType::Currency:
     case FieldType::Float: {
-        const char separator = Formats::decimalSeparator().toLatin1();
+        const char separator = style.separator;
         const bool coefficient = field.type == FieldType::Float;
-        int length = Formats::fixedAscii(value.toDouble(), coefficient ? 5 : Formats::currencyDecimals(), number);
-        if (length < 0 || !separator || uchar(separator) >= 0x80)
+        int length = separator ? Formats::fixedAscii(value.toDouble(), coefficient ? 5 : style.currencyDecimals, number) : -1;
+        if (length < 0)
             break;
         char *p = number;
         char *const end = number + length;
@@ -310,11 +317,12 @@ QByteArray content(RowStore &store)
         Ansi::encodeTo(fields.at(f).name, out);
     }
     out.append("\r\n");
+    const WriteStyle style;
     for (int r = 0; r < store.recordCount(); ++r) {
         for (int f = 0; f < fields.size(); ++f) {
             if (f > 0)
                 out.append('\t');
-            appendValue(out, fields.at(f), store.valueAt(r, f));
+            appendValue(out, fields.at(f), store.valueAt(r, f), style);
         }
         out.append("\r\n");
     }
