@@ -100,9 +100,8 @@ bool appendDate(QByteArray &out, const QDate &date, const DateShape &shape)
 
 // Reads a date of the short date format without the general parser, which is
 // slow enough to dominate reading a large file.
-QDate parseDate(QStringView text)
+QDate parseDate(QStringView text, const DateShape &shape)
 {
-    const DateShape &shape = dateShape();
     if (!shape.valid)
         return Formats::parseShortDate(text.toString());
     int numbers[3] = {0, 0, 0};
@@ -142,9 +141,8 @@ QDate parseDate(QStringView text)
 
 // Only what the writer produces: sign, digits, the locale's decimal separator.
 // A thousands separator means another locale wrote the file.
-bool parseFixed(QStringView text, double *value)
+bool parseFixed(QStringView text, QChar separator, double *value)
 {
-    const QChar separator = Formats::decimalSeparator();
     QVarLengthArray<char, 64> plain(text.size());
     bool digits = false;
     bool point = false;
@@ -169,16 +167,63 @@ bool parseFixed(QStringView text, double *value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-// A value as valueText() gives it, appended in code page 1254.
-// The locale's conventions as the writer needs them, looked up once per file.
-struct WriteStyle
+// The locale's conventions as the writer and reader need them, looked up
+// once per file rather than once per value.
+struct Conventions
 {
     const DateShape &date = dateShape();
-    char separator = Formats::decimalSeparator().unicode() < 0x80 ? Formats::decimalSeparator().toLatin1() : 0;
+    QChar decimal = Formats::decimalSeparator();
+    char separator = decimal.unicode() < 0x80 ? decimal.toLatin1() : 0; // the writer's, when ASCII
     int currencyDecimals = Formats::currencyDecimals();
 };
 
-void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, const WriteStyle &style)
+QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &conventions)
+{
+    if (text.isEmpty())
+        return {};
+    switch (field.type) {
+    case FieldType::Text:
+        return field.size > 0 ? text.left(field.size).toString() : text.toString();
+    case FieldType::Date: {
+        const QDate date = parseDate(text, conventions.date);
+        if (!date.isValid())
+            notValid(field, text, "date");
+        return date;
+    }
+    case FieldType::DateTime: {
+        const qsizetype blank = text.indexOf(QLatin1Char(' '));
+        const QDate date = Formats::parseShortDate((blank < 0 ? text : text.left(blank)).toString());
+        const QTime time = blank < 0 ? QTime(0, 0) : QTime::fromString(text.mid(blank + 1).toString(), Formats::longTimeFormat());
+        if (!date.isValid() || !time.isValid())
+            notValid(field, text, "date and time");
+        return QDateTime(date, time);
+    }
+    case FieldType::Currency:
+    case FieldType::Float: {
+        double number = 0;
+        if (!parseFixed(text, conventions.decimal, &number))
+            notValid(field, text, "floating point value");
+        return number;
+    }
+    case FieldType::Integer: {
+        bool ok = false;
+        const qlonglong number = text.toString().toLongLong(&ok);
+        if (!ok)
+            notValid(field, text, "integer value");
+        return number;
+    }
+    case FieldType::Boolean:
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        notValid(field, text, "boolean value");
+    }
+    return text.toString();
+}
+
+// A value as valueText() gives it, appended in code page 1254.
+void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, const Conventions &style)
 {
     if (value.isNull())
         return;
@@ -263,47 +308,7 @@ QVariant parseValue(const FieldDef &field, const QString &text)
 
 QVariant parseValue(const FieldDef &field, QStringView text)
 {
-    if (text.isEmpty())
-        return {};
-    switch (field.type) {
-    case FieldType::Text:
-        return field.size > 0 ? text.left(field.size).toString() : text.toString();
-    case FieldType::Date: {
-        const QDate date = parseDate(text);
-        if (!date.isValid())
-            notValid(field, text, "date");
-        return date;
-    }
-    case FieldType::DateTime: {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        const QDate date = Formats::parseShortDate((blank < 0 ? text : text.left(blank)).toString());
-        const QTime time = blank < 0 ? QTime(0, 0) : QTime::fromString(text.mid(blank + 1).toString(), Formats::longTimeFormat());
-        if (!date.isValid() || !time.isValid())
-            notValid(field, text, "date and time");
-        return QDateTime(date, time);
-    }
-    case FieldType::Currency:
-    case FieldType::Float: {
-        double number = 0;
-        if (!parseFixed(text, &number))
-            notValid(field, text, "floating point value");
-        return number;
-    }
-    case FieldType::Integer: {
-        bool ok = false;
-        const qlonglong number = text.toString().toLongLong(&ok);
-        if (!ok)
-            notValid(field, text, "integer value");
-        return number;
-    }
-    case FieldType::Boolean:
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return false;
-        notValid(field, text, "boolean value");
-    }
-    return text.toString();
+    return parseIn(field, text, Conventions());
 }
 
 QByteArray content(RowStore &store)
@@ -317,7 +322,7 @@ QByteArray content(RowStore &store)
         Ansi::encodeTo(fields.at(f).name, out);
     }
     out.append("\r\n");
-    const WriteStyle style;
+    const Conventions style;
     for (int r = 0; r < store.recordCount(); ++r) {
         for (int f = 0; f < fields.size(); ++f) {
             if (f > 0)
@@ -376,6 +381,7 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
         target.append(store.fieldIndex(name.toString()));
     const QList<FieldDef> &fields = store.fields();
 
+    const Conventions conventions;
     int firstSkipped = 0;
     QVarLengthArray<QStringView, 16> values;
     for (int l = 2; at != end; ++l) {
@@ -392,7 +398,7 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
         try {
             for (int c = 0; c < values.size(); ++c) {
                 if (target.at(c) >= 0 && !values.at(c).isEmpty())
-                    row[target.at(c)] = parseValue(fields.at(target.at(c)), values.at(c));
+                    row[target.at(c)] = parseIn(fields.at(target.at(c)), values.at(c), conventions);
             }
         } catch (const AppError &error) {
             store.first();
