@@ -45,13 +45,17 @@ const std::array<char, 0x10000> &toBytes()
 
 QString decode(const QByteArray &bytes)
 {
+    // Every byte to its character; the unused slots to U+FFFD.
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = b < 0x80 ? char16_t(b) : kHigh[size_t(b - 0x80)] ? kHigh[size_t(b - 0x80)] : char16_t(0xFFFD);
+        return t;
+    }();
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar *to = out.data();
-    for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        const char16_t c = u < 0x80 ? char16_t(u) : kHigh[u - 0x80];
-        *to++ = QChar(c ? c : (u ? char16_t(0xFFFD) : char16_t(0)));
-    }
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (char b : bytes)
+        *to++ = table[static_cast<unsigned char>(b)];
     return out;
 }
 
