@@ -25,40 +25,54 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0131, 0x015F, 0x00FF, // F8
 };
 
-char toByte(char16_t c)
+// Every UTF-16 unit to its byte, built once from the table above.
+const std::array<char, 0x10000> &toBytes()
 {
-    if (c < 0x80)
-        return char(c);
-    for (int i = 0; i < 128; ++i)
-        if (kHigh[size_t(i)] == c)
-            return char(0x80 + i);
-    return '?';
+    static const std::array<char, 0x10000> table = [] {
+        std::array<char, 0x10000> t;
+        t.fill('?');
+        for (char16_t c = 0; c < 0x80; ++c)
+            t[c] = char(c);
+        for (int i = 0; i < 128; ++i)
+            if (kHigh[size_t(i)])
+                t[kHigh[size_t(i)]] = char(0x80 + i);
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
 
 QString decode(const QByteArray &bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        if (u < 0x80)
-            out.append(QChar(char16_t(u)));
-        else {
-            const char16_t c = kHigh[u - 0x80];
-            out.append(QChar(c ? c : char16_t(0xFFFD)));
-        }
-    }
+    // Every byte to its character; the unused slots to U+FFFD.
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = b < 0x80 ? char16_t(b) : kHigh[size_t(b - 0x80)] ? kHigh[size_t(b - 0x80)] : char16_t(0xFFFD);
+        return t;
+    }();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (char b : bytes)
+        *to++ = table[static_cast<unsigned char>(b)];
     return out;
+}
+
+void encodeTo(QStringView text, QByteArray &out)
+{
+    const auto &table = toBytes();
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *to = out.data() + at;
+    for (QChar c : text)
+        *to++ = table[c.unicode()];
 }
 
 QByteArray encode(const QString &text)
 {
     QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out.append(toByte(c.unicode()));
+    encodeTo(text, out);
     return out;
 }
 

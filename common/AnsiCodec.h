@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // The system's ANSI code page is Windows-1254 (Turkish). Files that the
 // programs share with the user's other tools are kept in it.
@@ -16,6 +17,9 @@ QString decode(const QByteArray &bytes);
 
 // Unicode → code page 1254; a character the code page lacks becomes '?'.
 QByteArray encode(const QString &text);
+
+// The same, appended to `out`.
+void encodeTo(QStringView text, QByteArray &out);
 
 // Narrows a text to what code page 1254 can hold ("İ" stays, "€" stays, "ā" becomes '?').
 QString narrow(const QString &text);

@@ -30,6 +30,10 @@ QDate parseShortDate(const QString &text);
 
 // A number with the locale's decimal separator and no grouping ("1234,50").
 QString fixed(double value, int decimals);
+// fixed() in ASCII with '.' as the separator, written to `out` (room for 64
+// bytes) without building a string; returns its length, or -1 where only
+// fixed() can say (not finite, 1e15 and beyond).
+int fixedAscii(double value, int decimals, char *out);
 // Parses a number with the locale's decimal separator (grouping allowed); ok=false otherwise.
 double parseNumber(const QString &text, bool *ok);
 // Money as the locale shows it ("1.234,50 ₺" / "$1,234.50").

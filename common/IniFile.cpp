@@ -122,7 +122,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     Lines f = load(m_path);
     int at = 0, end = 0;
     const int i = findKey(f.lines, section, key, &at, &end);
-    const QString entry = key + QLatin1Char('=') + value;
+    // A line break would start new keys or sections of its own.
+    QString flat = value;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString entry = key + QLatin1Char('=') + flat;
     if (i >= 0) {
         f.lines[i] = entry;
     } else if (at >= 0) {

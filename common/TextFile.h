@@ -15,4 +15,8 @@ QByteArray readAll(const QString &path);
 // Throws AppError("Cannot create file \"<path>\". <reason>") when it cannot be written.
 void writeAll(const QString &path, const QByteArray &bytes);
 
+// Removes the temporary files that a write killed half-way left beside the
+// target ("<name>.XXXXXX").
+void removeLeftovers(const QString &target);
+
 } // namespace TextFile

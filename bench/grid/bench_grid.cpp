@@ -1,4 +1,8 @@
-// Usage: bench_grid (run from anywhere; works in a temporary folder).
+// Usage: bench_grid [--rounds N] [Google Benchmark flags] (run from anywhere;
+// works in a temporary folder). Grid files: the program's write against a
+// plain flushed write with rename, its read against a bare split-and-convert,
+// interleaved. Then a changed date to its stored coefficient on the demo host
+// against one index query.
 #include "AdjustmentRows.h"
 #include "DemoHost.h"
 #include "Formats.h"
@@ -13,8 +17,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace AdjustmentRows;
 
@@ -50,45 +63,129 @@ QString filePath()
     return folder().filePath(QStringLiteral("bench.vexu"));
 }
 
-void PlainWrite(benchmark::State &state)
+// The floor for writing: the same bytes to a temporary file, flushed to the
+// disk and renamed over the target, as the grid file's own write does.
+void plainFlushedWrite(const QByteArray &bytes, const QString &path)
 {
-    const QByteArray bytes = GridFile::content(gridOfRows());
-    for (auto _ : state) {
-        QFile file(filePath());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(bytes);
-        file.close();
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()
+        || ::fsync(file.handle()) != 0)
+        std::abort();
+    file.close();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        std::abort();
+}
+
+// The floor for reading: the file's fields cut at tabs and line ends, its
+// numbers and dates converted, nothing stored. Returns a sum so that nothing
+// is optimised away.
+double bareSplitAndConvert(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        std::abort();
+    const QByteArray bytes = file.readAll();
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    enum Kind { Skip, Number, Date };
+    std::vector<Kind> kinds;
+    for (const QByteArray &name : bytes.left(bytes.indexOf('\r')).split('\t')) {
+        kinds.push_back(name == "TUTAR" || name == "KATSAYI" || name == "EDTUTAR" || name == "AKTUTAR" ? Number
+                        : name == "TARIH" || name == "EVRAKTAR"                                        ? Date
+                                                                                                          : Skip);
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-
-void GridFileWrite(benchmark::State &state)
-{
-    RowStore &store = gridOfRows();
-    for (auto _ : state)
-        GridFile::write(store, filePath());
-}
-
-void PlainRead(benchmark::State &state)
-{
-    TextFile::writeAll(filePath(), GridFile::content(gridOfRows()));
-    for (auto _ : state) {
-        QFile file(filePath());
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll());
+    p += bytes.indexOf('\n') + 1;
+    double sum = 0;
+    size_t column = 0;
+    while (p < end) {
+        const char *field = p;
+        while (p < end && *p != '\t' && *p != '\r')
+            ++p;
+        if (p > field && column < kinds.size()) {
+            if (kinds[column] == Number) {
+                char plain[64];
+                const size_t n = std::min<size_t>(size_t(p - field), sizeof plain);
+                for (size_t i = 0; i < n; ++i)
+                    plain[i] = field[i] == ',' ? '.' : field[i];
+                double value = 0;
+                std::from_chars(plain, plain + n, value);
+                sum += value;
+            } else if (kinds[column] == Date) {
+                int parts[3] = {0, 0, 0}, part = 0;
+                for (const char *c = field; c < p; ++c) {
+                    if (*c == '.')
+                        ++part;
+                    else if (part < 3)
+                        parts[part] = parts[part] * 10 + (*c - '0');
+                }
+                sum += QDate(parts[2], parts[1], parts[0]).toJulianDay();
+            }
+        }
+        if (p < end && *p == '\t') {
+            ++p;
+            ++column;
+        } else {
+            p += 2; // CR LF
+            column = 0;
+        }
     }
+    return sum;
 }
 
-void GridFileRead(benchmark::State &state)
+double milliseconds(const std::function<void()> &job)
 {
-    TextFile::writeAll(filePath(), GridFile::content(gridOfRows()));
+    const auto start = std::chrono::steady_clock::now();
+    job();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs the program's side and its floor in turn, round after round, so that
+// a load that comes and goes meets both alike; prints both sides' medians and
+// ranges and the ratio of the medians with the range of the rounds' ratios.
+void interleaved(const char *what, int rounds, const std::function<void()> &program, const std::function<void()> &floor)
+{
+    program(); // warm caches and the code page table
+    floor();
+    std::vector<double> a, b, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        a.push_back(milliseconds(program));
+        b.push_back(milliseconds(floor));
+        ratios.push_back(a.back() / b.back());
+    }
+    auto range = [](const std::vector<double> &v) { return std::minmax_element(v.begin(), v.end()); };
+    const auto ra = range(a), rb = range(b), rr = range(ratios);
+    std::printf("%-6s program %8.2f ms [%.2f..%.2f]  floor %8.2f ms [%.2f..%.2f]  ratio %5.2f [%.2f..%.2f]  (%d rounds)\n",
+                what, median(a), *ra.first, *ra.second, median(b), *rb.first, *rb.second, median(a) / median(b),
+                *rr.first, *rr.second, rounds);
+}
+
+void gridFileRatios(int rounds)
+{
+    RowStore &rows = gridOfRows();
+    const QString path = filePath();
+    const QByteArray bytes = GridFile::content(rows);
+    std::printf("Grid file of %d rows (%lld bytes), medians of interleaved rounds [min..max]:\n", Rows,
+                static_cast<long long>(bytes.size()));
+    interleaved("write", rounds, [&] { GridFile::write(rows, path); }, [&] { plainFlushedWrite(bytes, path); });
+    // Where the write's time goes: the text alone, against the same floor.
+    interleaved("format", rounds, [&] { benchmark::DoNotOptimize(GridFile::content(rows)); },
+                [&] { plainFlushedWrite(bytes, path); });
+    TextFile::writeAll(path, bytes);
     RowStore store(QStringLiteral("dxMemData1"));
     define(store);
     store.open();
-    for (auto _ : state)
-        GridFile::read(store, filePath());
-    if (store.recordCount() != Rows)
-        state.SkipWithError("rows lost on reading");
+    double sink = 0;
+    interleaved("read", rounds, [&] { GridFile::read(store, path); }, [&] { sink += bareSplitAndConvert(path); });
+    if (store.recordCount() != Rows || GridFile::content(store) != bytes || sink == 0)
+        std::printf("ERROR: the file read back differs\n");
 }
 
 // The demo host with the shipped index values, the company database current.
@@ -168,10 +265,6 @@ public:
 
 } // namespace
 
-BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(GridFileWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(GridFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneIndexQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DateToCoefficient)->Unit(benchmark::kMicrosecond);
 
@@ -179,18 +272,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Formats::setLocaleForTesting(QLocale(QLocale::Turkish, QLocale::Turkey));
+    int rounds = 21;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+    gridFileRatios(rounds);
+    std::printf("\n");
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char *a, const char *b) {
-        const auto x = reporter.times.find(a), y = reporter.times.find(b);
-        if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
-            std::printf("%-46s %8.2f\n", (std::string(a) + " / " + b).c_str(), x->second / y->second);
-    };
-    std::printf("\nRatios (%d rows):\n", Rows);
-    ratio("GridFileWrite", "PlainWrite");
-    ratio("GridFileRead", "PlainRead");
-    ratio("DateToCoefficient", "OneIndexQuery");
+    const auto x = reporter.times.find("DateToCoefficient"), y = reporter.times.find("OneIndexQuery");
+    if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
+        std::printf("\nDateToCoefficient / OneIndexQuery %8.2f\n", x->second / y->second);
     benchmark::Shutdown();
     return 0;
 }

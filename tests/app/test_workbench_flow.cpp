@@ -7,9 +7,13 @@
 #include "Login.h"
 #include "Menuler.h"
 #include "ReportPreview.h"
+#include "TextFile.h"
 #include "WindowSet.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QToolBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -235,6 +239,134 @@ private slots:
         Login1->BitBtn1Click();
         QVERIFY(ran);
         QCOMPARE(errors, QStringList());
+    }
+
+private:
+    // Opens the editor of a cell of the current row and types into it, leaving it open.
+    void typeInCell(const QString &field, const QString &text)
+    {
+        GridTableView *view = Menuler1->cxGrid1->view();
+        const QModelIndex index = view->model()->index(Menuler1->dxMemData1->currentIndex(), Menuler1->cxGrid1->columnOf(field));
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QWidget *editor = view->indexWidget(index);
+        QVERIFY(editor);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            line = editor->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QVERIFY(view->indexWidget(index)); // still open
+    }
+
+    void loggedIn(const std::function<void()> &inside)
+    {
+        Login1->cxSunucu1->setText(QStringLiteral("sqlite:") + host());
+        Login1->cxFirma1->setText(QStringLiteral("001"));
+        Login1->cxDonem1->setText(QStringLiteral("2024"));
+        bool ran = false;
+        QTimer::singleShot(0, Menuler1, [&] {
+            ran = true;
+            Menuler1->cxPageControl1->setCurrentIndex(0);
+            inside();
+            if (Menuler1->isVisible())
+                Menuler1->close();
+        });
+        Login1->BitBtn1Click();
+        QVERIFY(ran);
+    }
+
+    // A row of a known account whose amount is then typed, with the editor left open.
+    void rowWithATypedAmount()
+    {
+        Menuler1->Yenile();
+        fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
+        QVERIFY(Menuler1->dxMemData1->value(QStringLiteral("TUTAR")).toDouble() != 4321.5);
+        typeInCell(QStringLiteral("TUTAR"), QStringLiteral("4321,50"));
+    }
+
+private slots:
+    void everyCommandTakesInAnOpenCellEdit_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *c : {"bar Fiş Oluştur", "menu Fiş Oluştur", "[x]", "Excel'e Aktar", "Yazdır", "close box", "Çıkış"})
+            QTest::newRow(c) << QString::fromUtf8(c);
+    }
+    void everyCommandTakesInAnOpenCellEdit()
+    {
+        QFETCH(QString, command);
+        errors.clear();
+        messages.clear();
+        QString clipboard;
+        const int linesBefore = rows(QStringLiteral("SELECT COUNT(*) FROM MUHHAR")).first().first().toInt();
+        loggedIn([&] {
+            rowWithATypedAmount();
+            if (command == QLatin1String("bar Fiş Oluştur")) {
+                // The bar's buttons take no focus: the editor is still open when the click arrives.
+                QTest::mouseClick(Menuler1->dxBarManager1Bar1->widgetForAction(Menuler1->actPost), Qt::LeftButton);
+            } else if (command == QLatin1String("menu Fiş Oluştur")) {
+                Menuler1->findChild<QAction *>(QStringLiteral("FiOluştur1"))->trigger();
+            } else if (command == QLatin1String("[x]")) {
+                Menuler1->Button1->click();
+            } else if (command == QLatin1String("Excel'e Aktar")) {
+                const QByteArray path = qgetenv("PATH");
+                qputenv("PATH", "");
+                Menuler1->actExcel->trigger();
+                qputenv("PATH", path);
+                clipboard = QGuiApplication::clipboard()->text();
+            } else if (command == QLatin1String("Yazdır")) {
+                QVERIFY(throughModal([] { Menuler1->actPrint->trigger(); }, QStringLiteral("typed-print")));
+            } else if (command == QLatin1String("close box")) {
+                Menuler1->close();
+            } else {
+                Menuler1->findChild<QAction *>(QStringLiteral("k1"))->trigger();
+                Menuler1->close();
+            }
+        });
+        QCOMPARE(errors, QStringList());
+        RowStore &r = *Menuler1->dxMemData1;
+        QCOMPARE(r.value(QStringLiteral("TUTAR")).toDouble(), 4321.5);
+        // The amount's handler ran: the adjusted amount follows the typed one.
+        const double adjusted = r.value(QStringLiteral("EDTUTAR")).toDouble();
+        QVERIFY2(qAbs(adjusted - 4321.5 * r.value(QStringLiteral("KATSAYI")).toDouble()) < 0.01, qPrintable(QString::number(adjusted)));
+        QVERIFY(Ansi::decode(TextFile::readAll(QStringLiteral("001_2024.vexu"))).contains(QStringLiteral("\t4321,50\t")));
+        if (command.endsWith(QLatin1String("Fiş Oluştur"))) {
+            const double posted = r.value(QStringLiteral("AKTUTAR")).toDouble();
+            const auto lines = rows(QStringLiteral("SELECT MUHHARTUTAR FROM MUHHAR ORDER BY rowid DESC LIMIT 2"));
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHHAR")).first().first().toInt(), linesBefore + 2);
+            for (const auto &line : lines)
+                QCOMPARE(qRound64(line.first().toDouble() * 100), qRound64(posted * 100));
+            QVERIFY(r.value(QStringLiteral("Sec")).toBool());
+            Menuler1->cxGrid1->setEnabled(true);
+        }
+        if (command == QLatin1String("Excel'e Aktar")) {
+            QVERIFY(clipboard.contains(QStringLiteral("4.321,50")));
+            QCOMPARE(messages, QStringList{QStringLiteral("Excel Bulunumadı")});
+        }
+    }
+
+    void aRefusedCellEditStopsTheCommand()
+    {
+        errors.clear();
+        const int vouchersBefore = rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt();
+        loggedIn([&] {
+            Menuler1->Yenile();
+            fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
+            typeInCell(QStringLiteral("TARIH"), QStringLiteral("31.13.2024"));
+            Menuler1->actPost->trigger();
+            QCOMPARE(errors.size(), 1);
+            GridTableView *view = Menuler1->cxGrid1->view();
+            QVERIFY(view->indexWidget(view->currentIndex()));
+            // Closing is refused the same way; the editor keeps what was typed.
+            Menuler1->close();
+            QVERIFY(Menuler1->isVisible());
+            QCOMPARE(errors.size(), 2);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(Menuler1->cxGrid1->view()->indexWidget(Menuler1->cxGrid1->view()->currentIndex()), &escape);
+        });
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt(), vouchersBefore);
+        QCOMPARE(Menuler1->dxMemData1->value(QStringLiteral("TARIH")).toDate(), QDate(2024, 3, 15));
     }
 };
 

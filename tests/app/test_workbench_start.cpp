@@ -7,6 +7,7 @@
 #include "Login.h"
 #include "Menuler.h"
 #include "SirketList.h"
+#include "TextFile.h"
 #include "WindowSet.h"
 #include "RowStore.h"
 #include "ReportDataset.h"
@@ -18,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
+#include <QToolBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -72,6 +75,14 @@ class WorkbenchStartTest : public QObject
         Login1->BitBtn1->click();
         QCoreApplication::processEvents();
         return opened;
+    }
+
+    QAction *navigatorAction(const QString &glyph)
+    {
+        for (QAction *a : EnfDegerForm1->findChild<QToolBar *>()->actions())
+            if (a->text() == glyph)
+                return a;
+        return nullptr;
     }
 
     int indexRows(const QString &where = QString())
@@ -320,6 +331,65 @@ private slots:
         destroyWindowSet();
         createWindowSet();
         QCOMPARE(Login1->cxPass1->text(), QString());
+    }
+
+    // A home folder where the password key cannot be made: the connect goes
+    // on, the user is told, and no password is kept.
+    void passwordKeyThatCannotBeMadeIsNotFatal()
+    {
+        QTemporaryDir home;
+        QFile blocker(home.filePath(QStringLiteral(".qttest")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the configuration folder should be
+        blocker.close();
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        fillLogin();
+        const bool opened = pressOk();
+        qputenv("HOME", oldHome);
+        QVERIFY2(opened, qPrintable((errors + questions).join(QLatin1Char('|'))));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.first().startsWith(QStringLiteral("Parola kaydedilemedi")) && questions.first().contains(QStringLiteral("user.key")),
+                 qPrintable(questions.first()));
+        const IniFile ini(settingsFile());
+        QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("Parola"), QStringLiteral("-")), QString());
+        QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QString()), QStringLiteral("01"));
+    }
+
+    void startRemovesWhatAKilledWriteLeft()
+    {
+        destroyWindowSet();
+        const QStringList left{settingsFile() + QStringLiteral(".Ab12Cd"), QStringLiteral("KORVEN.LOG.x9Y8z7"),
+                               QStringLiteral("01_2023.vexu.Qw3Er5"), QStringLiteral("FISDATA.vexu.aaBB11")};
+        const QStringList mine{QStringLiteral("01_2023.vexu.bak"), QStringLiteral("notes.txt.Ab12Cd"), QStringLiteral("KORVEN.LOG.backup")};
+        TextFile::writeAll(QStringLiteral("01_2023.vexu"), "HESKOD\r\n");
+        TextFile::writeAll(QStringLiteral("FISDATA.vexu"), "HESKOD\r\n");
+        for (const QString &name : left + mine)
+            TextFile::writeAll(name, "x");
+        createWindowSet();
+        for (const QString &name : left)
+            QVERIFY2(!QFile::exists(name), qPrintable(name));
+        for (const QString &name : mine)
+            QVERIFY2(QFile::exists(name), qPrintable(name));
+    }
+
+    // Opening on a grid file with a bad value: the rows before it are shown,
+    // the file is kept whole, and closing does not replace it when the user said No.
+    void partlyReadGridFileSurvivesTheSession()
+    {
+        const QByteArray original = "HESKOD\tTUTAR\r\n100\t1,50\r\n101\t2.50\r\n";
+        TextFile::writeAll(QStringLiteral("01_2023.vexu"), original);
+        fillLogin();
+        answer = false;
+        QVERIFY(pressOk([&] {
+            QCOMPARE(Menuler1->dxMemData1->recordCount(), 1);
+            QCOMPARE(Menuler1->Memo1->toPlainText().count(QStringLiteral("ENF. Değerleri Güncellendi...")), 1);
+        }));
+        QCOMPARE(errors, QStringList());
+        QVERIFY(questions.first().contains(QStringLiteral("ilk sorunlu satır: 3")));
+        QCOMPARE(TextFile::readAll(QStringLiteral("01_2023.vexu")), original);
+        QCOMPARE(TextFile::readAll(QStringLiteral("01_2023.vexu.bak")), original);
+        QVERIFY(TextFile::readAll(QStringLiteral("FISDATA.vexu")).contains("100\t\t\t1,50"));
     }
 
     void pickerSearchAndChoice()
@@ -649,6 +719,73 @@ private slots:
         QCOMPARE(errors.size(), refused ? 1 : 0);
         QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT DEGER FROM VEXU_ENFDEGER WHERE YIL = 2023")),
                  QStringList{stored});
+    }
+
+    // After a rebuild the company database is current again: the navigator's
+    // refresh still lists the master database's table.
+    void indexEditorRefreshAfterARebuild()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            EnfDegerForm1->Button1Click();
+            host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) VALUES (2030, 1, 5)")});
+            navigatorAction(QStringLiteral("⟳"))->trigger();
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(EnfDegerForm1->qENFDEGER->recordCount(), 5);
+            QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("YIL")).toInt(), 2030);
+        }));
+    }
+
+    // Rows are inserted and deleted through the navigator and the grid's own
+    // keys (Insert, Ctrl+Delete); a deletion asks first.
+    void indexEditorInsertAndDeleteKeys_data()
+    {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("navigator") << false;
+        QTest::newRow("grid keys") << true;
+    }
+    void indexEditorInsertAndDeleteKeys()
+    {
+        QFETCH(bool, keys);
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            QTimer::singleShot(0, EnfDegerForm1, [&] {
+                RowStore *ds = EnfDegerForm1->qENFDEGER;
+                QTableView *grid = EnfDegerForm1->cxGrid1;
+                grid->setFocus();
+                grid->setCurrentIndex(grid->model()->index(1, 1));
+                auto insert = [&] {
+                    if (keys)
+                        QTest::keyClick(grid, Qt::Key_Insert);
+                    else
+                        EnfDegerForm1->findChild<QAction *>(QStringLiteral("navInsert"))->trigger();
+                };
+                auto remove = [&] {
+                    if (keys)
+                        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+                    else
+                        EnfDegerForm1->findChild<QAction *>(QStringLiteral("navDelete"))->trigger();
+                };
+                insert();
+                QCOMPARE(ds->state(), RowStore::State::Insert);
+                QCOMPARE(ds->currentIndex(), 1);
+                ds->setValue(QStringLiteral("YIL"), 2031);
+                ds->setValue(QStringLiteral("AY"), 2);
+                ds->post();
+                QCOMPARE(indexRows(QStringLiteral("WHERE YIL = 2031")), 1);
+                answer = false;
+                remove();
+                QCOMPARE(questions.last(), QStringLiteral("Kayıt silinsin mi?"));
+                QCOMPARE(indexRows(QStringLiteral("WHERE YIL = 2031")), 1);
+                answer = true;
+                remove();
+                QCOMPARE(indexRows(QStringLiteral("WHERE YIL = 2031")), 0);
+                QCOMPARE(ds->recordCount(), 4);
+                QCOMPARE(errors, QStringList());
+                EnfDegerForm1->close();
+            });
+            Menuler1->StkGrupMenu1Click();
+        }));
     }
 
     void indexEditorOpensAfterARebuildWhenTheListingFails()

@@ -3,6 +3,10 @@
 #include "Formats.h"
 #include "IniFile.h"
 #include "Protect.h"
+#include "TextFile.h"
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QStandardPaths>
@@ -134,6 +138,66 @@ private slots:
         } catch (const AppError &e) {
             QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + target);
         }
+    }
+
+    // A settings file the user may write, in a folder where he may not create
+    // files (no temporary file beside it): written in place.
+    void writableFileInALockedFolder()
+    {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("locked")));
+        const QString target = path(QStringLiteral("locked/KORVEN.INI"));
+        put("[KAYNAK]\r\nFirma=01\r\n", QStringLiteral("locked/KORVEN.INI"));
+        QFile::setPermissions(target, QFileDevice::Permissions(0x6666));
+        QFile::setPermissions(path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                                  | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        // Root may write anywhere: check the folder's rights as an ordinary user would meet them.
+        const bool root = geteuid() == 0;
+        if (root) {
+            QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)); // the other user reaches the folder
+            setfsuid(65534);
+        }
+        QString error;
+        try {
+            IniFile(target).writeString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QStringLiteral("02"));
+            TextFile::removeLeftovers(target); // nothing to remove, and nothing refused
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+        const bool created = QFile(path(QStringLiteral("locked/probe"))).open(QIODevice::WriteOnly);
+        if (root)
+            setfsuid(0);
+        QFile::setPermissions(path(QStringLiteral("locked")), QFileDevice::Permissions(0x7755));
+        QVERIFY2(!created, "the folder was not locked");
+        QCOMPARE(error, QString());
+        QCOMPARE(bytes(QStringLiteral("locked/KORVEN.INI")), QByteArray("[KAYNAK]\r\nFirma=02\r\n"));
+    }
+
+    // A value with line breaks (a company title from the host) stays one key.
+    void lineBreaksInAValueBecomeBlanks()
+    {
+        put("[KAYNAK]\r\nFirma=01\r\n");
+        const IniFile ini(path());
+        ini.writeString(QStringLiteral("KAYNAK"), QStringLiteral("Unvan"), QStringLiteral("A.Ş.\r\n[Login]\rFirma=99\nSon"));
+        QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("Unvan"), QString()),
+                 QStringLiteral("A.Ş.  [Login] Firma=99 Son"));
+        QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QString()), QStringLiteral("01"));
+        QCOMPARE(bytes().count("\r\n"), 3);
+    }
+
+    void leftoverTemporariesAreRemoved()
+    {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("left")));
+        const QStringList gone{QStringLiteral("KORVEN.INI.a1B2c3"), QStringLiteral("KORVEN.INI.XyZabc"), QStringLiteral("KORVEN.INI.q9w8e7")};
+        const QStringList kept{QStringLiteral("KORVEN.INI"), QStringLiteral("KORVEN.INI.backup"), QStringLiteral("KORVEN.INI.202412"),
+                               QStringLiteral("KORVEN.INI.bak"), QStringLiteral("KORVEN.INI.a1B2c3d"), QStringLiteral("OTHER.INI.a1B2c3")};
+        for (const QString &name : gone + kept)
+            put("x", QStringLiteral("left/") + name);
+        TextFile::removeLeftovers(path(QStringLiteral("left/KORVEN.INI")));
+        QStringList left = QDir(path(QStringLiteral("left"))).entryList(QDir::Files);
+        QStringList expected = kept;
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
     }
 
     void passwordIsNeverInClearText()

@@ -1,4 +1,5 @@
 #include "AdjustmentRows.h"
+#include "AnsiCodec.h"
 #include "AppError.h"
 #include "CellEditors.h"
 #include "Formats.h"
@@ -168,6 +169,93 @@ private Q_SLOTS:
         QCOMPARE(m_store->value(TUTAR).toDouble(), 12.5);
         QCOMPARE(m_store->value(KATSAYI).toDouble(), 0.95);
         Formats::setLocaleForTesting(QLocale::c());
+    }
+
+    // The writer formats without the general formatters; its bytes must be
+    // exactly the value texts, under any locale's conventions, and read back
+    // to the same file.
+    void contentIsTheValueTexts_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Turkish") << QLocale(QLocale::Turkish, QLocale::Turkey);
+        QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Japanese (year first)") << QLocale(QLocale::Japanese, QLocale::Japan);
+        QTest::newRow("Hungarian (dates the fast path leaves alone)") << QLocale(QLocale::Hungarian, QLocale::Hungary);
+    }
+    void contentIsTheValueTexts()
+    {
+        QFETCH(QLocale, locale);
+        Formats::setLocaleForTesting(locale);
+        const double amounts[] = {0.125, -0.125, 2.675, 0.005, -0.005, 0.995, 9.995, -99.995, 99999999.995, 1e16, -0.0,
+                                  -0.004, 1234.5, 105.263157, 0.5, -1e-9};
+        const double coefficients[] = {0.999995, -0.999995, 0.000004, -0.000004, 1.5, 0.95, 12.345675, 1.000005, 99.99999};
+        const QDate dates[] = {QDate(1, 1, 1), QDate(5, 3, 9), QDate(999, 12, 31), QDate(2024, 2, 29), QDate(9999, 12, 31),
+                               QDate(2023, 10, 10)};
+        const QString texts[] = {QStringLiteral("İŞLETME ğüşıöç"), QStringLiteral("€ ā 😀"), QStringLiteral("a\tb\r\nc"),
+                                 QString()};
+        {
+            HooksDisabled quiet(*m_store);
+            for (int i = 0; i < 16; ++i) {
+                m_store->appendRecord({texts[i % 4], texts[(i + 1) % 4], dates[i % 6], amounts[i], coefficients[i % 9],
+                                       amounts[15 - i], QStringLiteral("698"), -amounts[i], QStringLiteral("B"),
+                                       dates[(i + 3) % 6], i % 2 == 0});
+            }
+        }
+        QString expected = QString::fromLatin1(Header).chopped(2) + QStringLiteral("\r\n");
+        const QList<FieldDef> &fields = m_store->fields();
+        for (int r = 0; r < m_store->recordCount(); ++r) {
+            QStringList values;
+            for (int f = 0; f < fields.size(); ++f)
+                values << GridFile::valueText(fields.at(f), m_store->valueAt(r, f));
+            expected += values.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        }
+        const QByteArray bytes = GridFile::content(*m_store);
+        QCOMPARE(bytes, Ansi::encode(expected));
+        GridFile::readContent(*m_store, bytes, QStringLiteral("g.vexu"));
+        QCOMPARE(m_store->recordCount(), 16);
+        QCOMPARE(GridFile::content(*m_store), bytes);
+        Formats::setLocaleForTesting(QLocale::c());
+    }
+
+    // The encoder's table is the decoder read backwards: every UTF-16 unit
+    // either comes back from its byte or has no byte and becomes '?'.
+    void codePageBothWays()
+    {
+        QString all(0x10000, Qt::Uninitialized);
+        for (int u = 0; u < 0x10000; ++u)
+            all[u] = QChar(char16_t(u));
+        const QByteArray bytes = Ansi::encode(all);
+        QCOMPARE(bytes.size(), all.size());
+        const QString back = Ansi::decode(bytes);
+        int mapped = 0;
+        for (int u = 0; u < 0x10000; ++u) {
+            if (back.at(u) == all.at(u))
+                ++mapped;
+            else
+                QVERIFY2(bytes.at(u) == '?' && !Ansi::decode(QByteArray(1, bytes.at(u))).contains(all.at(u)), qPrintable(QString::number(u, 16)));
+        }
+        QCOMPARE(mapped, 256 - 7); // seven bytes of the code page are unused
+    }
+
+    // A file that was not read whole says which line stopped it.
+    void partialReadNamesItsLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line");
+        QTest::newRow("value") << QByteArray("HESKOD\tTUTAR\r\n150\t1\r\n151\t1.5\r\n152\t2\r\n") << 3;
+        QTest::newRow("values counted") << QByteArray("HESKOD\tTUTAR\r\n150\t1\r\n151\t1\r\n152\r\n153\t\t\r\n") << 4;
+    }
+    void partialReadNamesItsLine()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        try {
+            GridFile::readContent(*m_store, file, QStringLiteral("g.vexu"));
+            QFAIL("read whole");
+        } catch (const GridFile::PartialRead &partial) {
+            QCOMPARE(partial.line(), line);
+        }
     }
 
     // The coefficient's calculator editor (kept here with the other text conversions).

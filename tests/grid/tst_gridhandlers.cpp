@@ -335,6 +335,45 @@ private Q_SLOTS:
         QCOMPARE(m_rows->text(HESKOD), QStringLiteral("100"));
     }
 
+    // A file read only in part is kept beside itself, and the stores replace it
+    // only after the user, told which line stopped the read, agreed.
+    void partlyReadFileIsKeptUntilTheUserAgrees_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("go on") << true;
+        QTest::newRow("keep the file") << false;
+    }
+    void partlyReadFileIsKeptUntilTheUserAgrees()
+    {
+        QFETCH(bool, goOn);
+        const QByteArray original = "HESKOD\tTUTAR\r\n100\t1,50\r\n101\t2.50\r\n102\t3,50\r\n";
+        TextFile::writeAll(QStringLiteral("01_2024.vexu"), original);
+        m_env->answer = goOn;
+        m_handlers->readGridFile(QStringLiteral("01_2024.vexu"));
+        QCOMPARE(m_rows->recordCount(), 1);
+        QCOMPARE(TextFile::readAll(QStringLiteral("01_2024.vexu.bak")), original);
+        QCOMPARE(m_env->questions.size(), 1);
+        QVERIFY2(m_env->questions.first().contains(QStringLiteral("01_2024.vexu, line 3: '2.50'"))
+                     && m_env->questions.first().contains(QStringLiteral("ilk sorunlu satır: 3"))
+                     && m_env->questions.first().contains(QStringLiteral("01_2024.vexu.bak")),
+                 qPrintable(m_env->questions.first()));
+
+        m_rows->edit();
+        m_rows->setValue(HESKOD, QStringLiteral("199"));
+        m_rows->post();
+        QVERIFY(TextFile::readAll(QStringLiteral("FISDATA.vexu")).contains("199"));
+        QCOMPARE(TextFile::readAll(QStringLiteral("01_2024.vexu")) == original, !goOn);
+        QCOMPARE(m_handlers->heldBackFile().isEmpty(), goOn);
+
+        // A file read whole is neither copied nor held back.
+        QFile::remove(QStringLiteral("01_2024.vexu.bak"));
+        TextFile::writeAll(QStringLiteral("01_2024.vexu"), "HESKOD\r\n100\r\n");
+        m_handlers->readGridFile(QStringLiteral("01_2024.vexu"));
+        QVERIFY(!QFile::exists(QStringLiteral("01_2024.vexu.bak")));
+        QVERIFY(m_handlers->heldBackFile().isEmpty());
+        QCOMPARE(m_env->questions.size(), 1);
+    }
+
 private:
     void chartOfAccounts()
     {

@@ -16,6 +16,7 @@
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -165,6 +166,7 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     auto act = [this, nav](const QString &glyph, const QString &tip, std::function<void()> job) {
         QAction *a = nav->addAction(glyph, this, [this, job] { ErrorBox::guard(job, this); });
         a->setToolTip(tip);
+        return a;
     };
     auto move = [this](int delta) { qENFDEGER->moveTo(qBound(0, qENFDEGER->currentIndex() + delta, qENFDEGER->recordCount() - 1)); };
     act(QStringLiteral("|◀"), QStringLiteral("İlk kayıt"), [this] { qENFDEGER->first(); });
@@ -174,12 +176,23 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     act(QStringLiteral("▶▶"), QStringLiteral("Sonraki sayfa"), [move] { move(10); });
     act(QStringLiteral("▶|"), QStringLiteral("Son kayıt"), [this] { qENFDEGER->last(); });
     nav->addSeparator();
+    QAction *insert = act(QStringLiteral("⊕"), QStringLiteral("Araya ekle (Ins)"), [this] { qENFDEGER->insert(); });
+    insert->setObjectName(QStringLiteral("navInsert"));
     act(QStringLiteral("+"), QStringLiteral("Ekle"), [this] { qENFDEGER->append(); });
-    act(QStringLiteral("−"), QStringLiteral("Sil"), [this] { deleteCurrent(); });
+    QAction *remove = act(QStringLiteral("−"), QStringLiteral("Sil (Ctrl+Del)"), [this] {
+        if (!qENFDEGER->isEmpty() && Program::ask(QStringLiteral("Kayıt silinsin mi?"), QStringLiteral("Dikkat"), Program::Icon::Question, this))
+            deleteCurrent();
+    });
+    remove->setObjectName(QStringLiteral("navDelete"));
+    m_insertRow = insert;
+    m_deleteRow = remove;
+    cxGrid1->installEventFilter(this);
     act(QStringLiteral("✎"), QStringLiteral("Düzelt"), [this] { qENFDEGER->edit(); });
     act(QStringLiteral("✓"), QStringLiteral("Kaydet"), [this] { qENFDEGER->post(); });
     act(QStringLiteral("✗"), QStringLiteral("Vazgeç"), [this] { qENFDEGER->cancel(); });
-    act(QStringLiteral("⟳"), QStringLiteral("Yenile"), [this] { openIndex(Login1->ADOConnection1, m_sql); });
+    // The listing of the opening, whichever database is current after a rebuild.
+    act(QStringLiteral("⟳"), QStringLiteral("Yenile"),
+        [this] { openIndex(Login1->ADOConnection1, listingSql(Login1->cxTextEdit1->text())); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);
@@ -189,6 +202,29 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(cxGrid1, 1);
     layout->addWidget(nav);
+}
+
+bool TEnfDegerForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid's own keys: Insert and Ctrl+Delete. An open cell editor gets its keys itself.
+    if (watched == cxGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            m_insertRow->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            m_deleteRow->trigger();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TEnfDegerForm1::listingSql(const QString &master)
+{
+    return QStringLiteral("SELECT * FROM ") + HostConnection::qualified(master, QStringLiteral("VEXU_ENFDEGER"))
+           + QStringLiteral(" ORDER BY Id DESC");
 }
 
 void TEnfDegerForm1::openIndex(HostConnection &connection, const QString &sql)

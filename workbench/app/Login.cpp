@@ -127,7 +127,14 @@ void TLogin1::writeSettings()
     const IniFile ini(Program::settingsPath());
     ini.writeString(kSection, QStringLiteral("Sunucu"), cxSunucu1->text());
     ini.writeString(kSection, QStringLiteral("Kullanici"), cxUser1->text());
-    ini.writeString(kSection, QStringLiteral("Parola"), Protect::protect(cxPass1->text()));
+    QString password;
+    try {
+        password = Protect::protect(cxPass1->text());
+    } catch (const AppError &error) {
+        // The connect stands; only the password is not kept for the next start.
+        Program::inform(QStringLiteral("Parola kaydedilemedi, bir sonraki girişte yeniden yazılmalı.\r") + error.message(), this);
+    }
+    ini.writeString(kSection, QStringLiteral("Parola"), password);
     ini.writeString(kSection, QStringLiteral("Firma"), cxFirma1->text());
     ini.writeString(kSection, QStringLiteral("Unvan"), cxUnvan1->text());
     ini.writeString(kSection, QStringLiteral("Donem"), cxDonem1->text());

@@ -100,7 +100,6 @@ TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
     cornerLayout->addSpacing(40);
     cornerLayout->addWidget(Button1);
     cxPageControl1->setCornerWidget(corner, Qt::TopRightCorner);
-    connect(Button1, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { Button1Click(); }, this); });
 
     dxStatusBar1 = new QStatusBar(this);
     dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
@@ -249,8 +248,15 @@ QWidget *TMenuler1::buildSettingsTab()
 
 void TMenuler1::buildCommands()
 {
+    // Every command first takes in a value still in a cell editor, as leaving the
+    // row would; the updater launch ends the program without a store, so it does not.
     auto guarded = [this](void (TMenuler1::*handler)()) {
-        return [this, handler] { ErrorBox::guard([this, handler] { (this->*handler)(); }, this); };
+        return [this, handler] {
+            ErrorBox::guard([this, handler] {
+                if (handler == &TMenuler1::dxBarLargeButton2Click || cxGrid1->commitEdit())
+                    (this->*handler)();
+            }, this);
+        };
     };
     auto barButton = [&](const QString &name, const QString &caption, const QString &icon, void (TMenuler1::*handler)()) {
         QAction *a = dxBarManager1Bar1->addAction(Widgets::commandIcon(icon), caption);
@@ -310,6 +316,7 @@ void TMenuler1::buildCommands()
     yardim->setObjectName(QStringLiteral("Yardm1"));
     item(yardim, QStringLiteral("AboutMenu1"), QStringLiteral("Hakkında"), QStringLiteral("about"),
          &TMenuler1::AboutMenu1Click);
+    connect(Button1, &QPushButton::clicked, this, guarded(&TMenuler1::Button1Click));
     QAction *exit = MainMenu1->addAction(QStringLiteral("Çıkış"));
     exit->setObjectName(QStringLiteral("k1"));
     connect(exit, &QAction::triggered, this, guarded(&TMenuler1::Kapat));
@@ -403,10 +410,7 @@ void TMenuler1::indexListing()
 {
     const QString master = Login1->cxTextEdit1->text();
     EnfDegerForm1->setWriteTarget(&Login1->ADOConnection1, master);
-    EnfDegerForm1->openIndex(Login1->ADOConnection1,
-                                   QStringLiteral("SELECT * FROM ")
-                                       + HostConnection::qualified(master, QStringLiteral("VEXU_ENFDEGER"))
-                                       + QStringLiteral(" ORDER BY Id DESC"));
+    EnfDegerForm1->openIndex(Login1->ADOConnection1, TEnfDegerForm1::listingSql(master));
 }
 
 void TMenuler1::storeCurrentRow()
@@ -442,6 +446,9 @@ void TMenuler1::FormShow()
 
 bool TMenuler1::FormClose()
 {
+    // A refused cell value keeps the window open on its editor; its message was shown.
+    if (!cxGrid1->commitEdit())
+        return false;
     return ErrorBox::guard([this] {
         storeCurrentRow();
         addLogLine(QStringLiteral("Çıkış:") + now());

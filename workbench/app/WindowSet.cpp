@@ -9,10 +9,29 @@
 #include "HesapKartForm.h"
 #include "MUHHESList.h"
 
+#include "Protect.h"
+#include "TextFile.h"
+
 #include <QApplication>
+#include <QDir>
+
+namespace {
+
+// What a write killed half-way left beside the files this program replaces whole.
+void removeLeftoverTemporaries()
+{
+    QStringList targets{Program::settingsPath(), Protect::keyPath(), QStringLiteral("KORVEN.LOG")};
+    for (const QString &grid : QDir::current().entryList({QStringLiteral("*.vexu")}, QDir::Files))
+        targets.append(grid);
+    for (const QString &target : targets)
+        TextFile::removeLeftovers(target);
+}
+
+} // namespace
 
 void createWindowSet()
 {
+    removeLeftoverTemporaries();
     Login1 = new TLogin1;
     // The other windows belong to the login window, so they share its task-bar button.
     Menuler1 = new TMenuler1(Login1);

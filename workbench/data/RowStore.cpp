@@ -338,6 +338,18 @@ void RowStore::appendRecord(const QVariantList &values)
     post();
 }
 
+void RowStore::appendLoaded(QVariantList values)
+{
+    checkBrowseMode();
+    values.resize(m_fields.size());
+    const int at = int(m_records.size());
+    if (!quiet())
+        Q_EMIT recordAboutToBeInserted(at);
+    m_records.append(std::move(values));
+    if (!quiet())
+        Q_EMIT recordInserted(at);
+}
+
 QVariant RowStore::value(const QString &field) const
 {
     return value(checkedFieldIndex(field));

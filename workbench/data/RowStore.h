@@ -88,6 +88,10 @@ public:
     void checkBrowseMode();
     // Appends a record with these values in field order and posts it.
     void appendRecord(const QVariantList &values);
+    // Appends a record whose values a reader already holds in the fields'
+    // storage forms (as convert() gives them), in browse state, without the
+    // new-record and post hooks and without making it current: loading a file.
+    void appendLoaded(QVariantList values);
 
     // Current record's values (the edit buffer while editing).
     QVariant value(const QString &field) const;

@@ -271,6 +271,21 @@ void GridTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
     }
 }
 
+bool GridTableView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    m_refused = false;
+    commitData(editor);
+    if (m_refused)
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void GridTableView::stretchColumns()
 {
     const QList<int> widths = AdjustmentGridWidget::designWidths();
@@ -375,6 +390,7 @@ AdjustmentGridWidget::AdjustmentGridWidget(RowStore &rows, GridHandlers &handler
         if (field == HESKOD || field == EDHESKOD || field == TARIH || field == TUTAR)
             m_view->setPendingHandler([this, field] { runHandler(field); });
     });
+    connect(m_delegate, &GridDelegate::valueRefused, m_view, &GridTableView::noteRefused);
     connect(m_delegate, &GridDelegate::ellipsisClicked, this, &AdjustmentGridWidget::onEllipsis);
     connect(m_view, &GridTableView::appendRequested, this, [this] {
         ErrorBox::guard([this] { m_rows.append(); }, this);

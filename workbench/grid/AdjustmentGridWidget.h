@@ -52,6 +52,11 @@ public:
     // Moves to the next (or previous) cell, wrapping rows and appending at the end.
     void moveToNextCell(bool backwards = false);
     void setPendingHandler(std::function<void()> handler) { m_pending = std::move(handler); }
+    // Commits and closes an open cell editor, running its handler; false when
+    // the editor's text was refused (the editor then stays open).
+    bool commitOpenEditor();
+    // The delegate refused the text being committed.
+    void noteRefused() { m_refused = true; }
 
 Q_SIGNALS:
     void appendRequested();
@@ -71,6 +76,7 @@ private:
 
     std::function<void()> m_pending;
     int m_stretchedTo = -1;
+    bool m_refused = false;
 };
 
 // The adjustment grid cxGrid1 over dxMemData1: eleven columns with their
@@ -95,6 +101,10 @@ public:
     // Column captions, fields and widths at 96 dots per inch, in grid order.
     static QList<RowStoreModel::Column> columns();
     static QList<int> designWidths();
+
+    // What a command does before it reads or stores the rows: the value still in
+    // a cell editor goes in as if the row were left. False when it was refused.
+    bool commitEdit() { return m_view->commitOpenEditor(); }
 
     // The navigator asks before deleting; tests turn it off.
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }

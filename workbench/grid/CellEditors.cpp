@@ -307,8 +307,10 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (text == editText(field, old))
         return;
     QVariant value;
-    if (!ErrorBox::guard([&] { value = parse(field, text); }, editor))
+    if (!ErrorBox::guard([&] { value = parse(field, text); }, editor)) {
+        Q_EMIT valueRefused(index);
         return;
+    }
     if (model->setData(index, value, Qt::EditRole))
         Q_EMIT valueCommitted(index);
 }

@@ -61,6 +61,8 @@ public:
 Q_SIGNALS:
     // A cell's value was changed by its editor (not by code).
     void valueCommitted(const QModelIndex &index) const;
+    // An editor's text was refused (its message shown); the cell kept its value.
+    void valueRefused(const QModelIndex &index) const;
     void ellipsisClicked(QWidget *editor, const QModelIndex &index) const;
 
 private:

@@ -6,12 +6,16 @@
 #include "TextFile.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace GridFile {
 namespace {
 
 const QChar Tab = QLatin1Char('\t');
-const QLatin1String Eol("\r\n");
 
 // "#.00000": five decimals, no digit before the separator below 1.
 QString coefficientText(double value)
@@ -26,12 +30,14 @@ QString coefficientText(double value)
 }
 
 // The short date format split into its three numbers and one separator
-// ("d.MM.yyyy" → day, month, year and '.'); empty when it has another shape.
+// ("d.MM.yyyy" → day, month, year, their widths and '.'); not valid when it
+// has another shape, and the general formatter and parser then serve.
 struct DateShape
 {
     QString format;
     char order[3] = {0, 0, 0}; // 'd', 'M', 'y'
-    QChar separator;
+    int width[3] = {0, 0, 0};
+    char separator = 0;
     bool valid = false;
 };
 
@@ -44,41 +50,69 @@ const DateShape &dateShape()
     shape = DateShape();
     shape.format = format;
     int part = 0;
-    for (qsizetype i = 0; i < format.size();) {
+    qsizetype i = 0;
+    while (i < format.size()) {
         const QChar c = format.at(i);
-        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
-            if (part == 3)
-                return shape;
-            shape.order[part++] = char(c.unicode());
-            while (i < format.size() && format.at(i) == c)
-                ++i;
-        } else {
-            if (!shape.separator.isNull() && shape.separator != c)
-                return shape;
-            shape.separator = c;
-            ++i;
-        }
+        if (part == 3 || (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y')))
+            return shape;
+        qsizetype run = 0;
+        while (i < format.size() && format.at(i) == c)
+            ++i, ++run;
+        if (c == QLatin1Char('y') ? run != 4 : run > 2)
+            return shape;
+        shape.order[part] = char(c.unicode());
+        shape.width[part++] = int(run);
+        if (i == format.size())
+            break;
+        const QChar separator = format.at(i++);
+        if (separator.unicode() >= 0x80 || separator.isLetterOrNumber() || separator == QLatin1Char('\'')
+            || (shape.separator && shape.separator != separator.toLatin1()))
+            return shape;
+        shape.separator = separator.toLatin1();
     }
-    shape.valid = part == 3 && !shape.separator.isNull();
+    shape.valid = part == 3 && shape.separator && shape.order[0] != shape.order[1] && shape.order[1] != shape.order[2]
+                  && shape.order[0] != shape.order[2];
     return shape;
+}
+
+// Writes a date of the short date format as QDate::toString would; false
+// where that one must (another shape, a year outside 1..9999).
+bool appendDate(QByteArray &out, const QDate &date, const DateShape &shape)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day); // one calendar conversion, not one per part
+    if (!shape.valid || year < 1 || year > 9999)
+        return false;
+    char buffer[16];
+    char *p = buffer;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            *p++ = shape.separator;
+        const int number = shape.order[i] == 'd' ? day : shape.order[i] == 'M' ? month : year;
+        const int width = shape.order[i] == 'y' ? 4 : number >= 10 ? 2 : shape.width[i];
+        for (int w = width - 1, n = number; w >= 0; --w, n /= 10)
+            p[w] = char('0' + n % 10);
+        p += width;
+    }
+    out.append(buffer, p - buffer);
+    return true;
 }
 
 // Reads a date of the short date format without the general parser, which is
 // slow enough to dominate reading a large file.
-QDate parseDate(const QString &text)
+QDate parseDate(QStringView text, const DateShape &shape)
 {
-    const DateShape &shape = dateShape();
     if (!shape.valid)
-        return Formats::parseShortDate(text);
+        return Formats::parseShortDate(text.toString());
     int numbers[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     int part = 0;
     for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128) {
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
             if (++digits[part] > 4)
                 return {};
             numbers[part] = numbers[part] * 10 + (c.unicode() - '0');
-        } else if (c == shape.separator && digits[part] > 0 && part < 2) {
+        } else if (c.unicode() == uchar(shape.separator) && digits[part] > 0 && part < 2) {
             ++part;
         } else {
             return {};
@@ -100,39 +134,140 @@ QDate parseDate(const QString &text)
     return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
 }
 
-[[noreturn]] void notValid(const FieldDef &field, const QString &text, const char *what)
+[[noreturn]] void notValid(const FieldDef &field, QStringView text, const char *what)
 {
-    throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text, QLatin1String(what), field.name));
+    throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text.toString(), QLatin1String(what), field.name));
 }
 
 // Only what the writer produces: sign, digits, the locale's decimal separator.
 // A thousands separator means another locale wrote the file.
-bool parseFixed(const QString &text, double *value)
+bool parseFixed(QStringView text, QChar separator, double *value)
 {
-    const QChar separator = Formats::decimalSeparator();
-    QString plain;
-    plain.reserve(text.size());
+    QVarLengthArray<char, 64> plain(text.size());
     bool digits = false;
     bool point = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c.isDigit() && c.unicode() < 128) {
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
             digits = true;
-            plain.append(c);
+            plain[i] = char(c.unicode());
         } else if (c == separator && !point) {
             point = true;
-            plain.append(QLatin1Char('.'));
+            plain[i] = '.';
         } else if (c == QLatin1Char('-') && i == 0) {
-            plain.append(c);
+            plain[i] = '-';
         } else {
             return false;
         }
     }
     if (!digits)
         return false;
-    bool ok = false;
-    *value = plain.toDouble(&ok);
-    return ok;
+    const char *end = plain.data() + plain.size();
+    const auto result = std::from_chars(plain.data(), end, *value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// The locale's conventions as the writer and reader need them, looked up
+// once per file rather than once per value.
+struct Conventions
+{
+    const DateShape &date = dateShape();
+    QChar decimal = Formats::decimalSeparator();
+    char separator = decimal.unicode() < 0x80 ? decimal.toLatin1() : 0; // the writer's, when ASCII
+    int currencyDecimals = Formats::currencyDecimals();
+};
+
+QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &conventions)
+{
+    if (text.isEmpty())
+        return {};
+    switch (field.type) {
+    case FieldType::Text:
+        return field.size > 0 ? text.left(field.size).toString() : text.toString();
+    case FieldType::Date: {
+        const QDate date = parseDate(text, conventions.date);
+        if (!date.isValid())
+            notValid(field, text, "date");
+        return date;
+    }
+    case FieldType::DateTime: {
+        const qsizetype blank = text.indexOf(QLatin1Char(' '));
+        const QDate date = Formats::parseShortDate((blank < 0 ? text : text.left(blank)).toString());
+        const QTime time = blank < 0 ? QTime(0, 0) : QTime::fromString(text.mid(blank + 1).toString(), Formats::longTimeFormat());
+        if (!date.isValid() || !time.isValid())
+            notValid(field, text, "date and time");
+        return QDateTime(date, time);
+    }
+    case FieldType::Currency:
+    case FieldType::Float: {
+        double number = 0;
+        if (!parseFixed(text, conventions.decimal, &number))
+            notValid(field, text, "floating point value");
+        return number;
+    }
+    case FieldType::Integer: {
+        bool ok = false;
+        const qlonglong number = text.toString().toLongLong(&ok);
+        if (!ok)
+            notValid(field, text, "integer value");
+        return number;
+    }
+    case FieldType::Boolean:
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        notValid(field, text, "boolean value");
+    }
+    return text.toString();
+}
+
+// A value as valueText() gives it, appended in code page 1254.
+void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, const Conventions &style)
+{
+    if (value.isNull())
+        return;
+    char number[64];
+    switch (field.type) {
+    case FieldType::Text: {
+        const qsizetype from = out.size();
+        Ansi::encodeTo(value.toString(), out);
+        for (char *p = out.data() + from, *end = out.data() + out.size(); p != end; ++p) {
+            if (*p == '\t' || *p == '\r' || *p == '\n')
+                *p = ' ';
+        }
+        return;
+    }
+    case FieldType::Date:
+        if (appendDate(out, value.toDate(), style.date))
+            return;
+        break;
+    case FieldType::Currency:
+    case FieldType::Float: {
+        const char separator = style.separator;
+        const bool coefficient = field.type == FieldType::Float;
+        int length = separator ? Formats::fixedAscii(value.toDouble(), coefficient ? 5 : style.currencyDecimals, number) : -1;
+        if (length < 0)
+            break;
+        char *p = number;
+        char *const end = number + length;
+        std::replace(p, end, '.', separator);
+        // "#.00000": no digit before the separator below 1.
+        const qsizetype sign = *p == '-' ? 1 : 0;
+        if (coefficient && end - p > sign + 1 && p[sign] == '0' && p[sign + 1] == separator) {
+            std::memmove(p + sign, p + sign + 1, size_t(end - p - sign - 1));
+            --length;
+        }
+        out.append(number, length);
+        return;
+    }
+    case FieldType::Boolean:
+        out.append(value.toBool() ? "True" : "False");
+        return;
+    default:
+        break;
+    }
+    Ansi::encodeTo(valueText(field, value), out);
 }
 
 } // namespace
@@ -168,68 +303,35 @@ QString valueText(const FieldDef &field, const QVariant &value)
 
 QVariant parseValue(const FieldDef &field, const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    switch (field.type) {
-    case FieldType::Text:
-        return RowStore::convert(field, text);
-    case FieldType::Date: {
-        const QDate date = parseDate(text);
-        if (!date.isValid())
-            notValid(field, text, "date");
-        return date;
-    }
-    case FieldType::DateTime: {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        const QDate date = Formats::parseShortDate(blank < 0 ? text : text.left(blank));
-        const QTime time = blank < 0 ? QTime(0, 0) : QTime::fromString(text.mid(blank + 1), Formats::longTimeFormat());
-        if (!date.isValid() || !time.isValid())
-            notValid(field, text, "date and time");
-        return QDateTime(date, time);
-    }
-    case FieldType::Currency:
-    case FieldType::Float: {
-        double number = 0;
-        if (!parseFixed(text, &number))
-            notValid(field, text, "floating point value");
-        return number;
-    }
-    case FieldType::Integer: {
-        bool ok = false;
-        const qlonglong number = text.toLongLong(&ok);
-        if (!ok)
-            notValid(field, text, "integer value");
-        return number;
-    }
-    case FieldType::Boolean:
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return false;
-        notValid(field, text, "boolean value");
-    }
-    return text;
+    return parseValue(field, QStringView(text));
+}
+
+QVariant parseValue(const FieldDef &field, QStringView text)
+{
+    return parseIn(field, text, Conventions());
 }
 
 QByteArray content(RowStore &store)
 {
-    QString text;
+    QByteArray out;
     const QList<FieldDef> &fields = store.fields();
+    out.reserve(qsizetype(store.recordCount() + 1) * 16 * (fields.size() + 1));
     for (int f = 0; f < fields.size(); ++f) {
         if (f > 0)
-            text += Tab;
-        text += fields.at(f).name;
+            out.append('\t');
+        Ansi::encodeTo(fields.at(f).name, out);
     }
-    text += Eol;
+    out.append("\r\n");
+    const Conventions style;
     for (int r = 0; r < store.recordCount(); ++r) {
         for (int f = 0; f < fields.size(); ++f) {
             if (f > 0)
-                text += Tab;
-            text += valueText(fields.at(f), store.valueAt(r, f));
+                out.append('\t');
+            appendValue(out, fields.at(f), store.valueAt(r, f), style);
         }
-        text += Eol;
+        out.append("\r\n");
     }
-    return Ansi::encode(text);
+    return out;
 }
 
 void write(RowStore &store, const QString &path)
@@ -249,33 +351,10 @@ void read(RowStore &store, const QString &path)
     readContent(store, TextFile::readAll(path), QFileInfo(path).fileName());
 }
 
-namespace {
-
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
-} // namespace
-
 void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName)
 {
-    const QStringList lines = splitLines(Ansi::decodeFile(bytes));
-    if (lines.isEmpty())
+    const QString text = Ansi::decodeFile(bytes);
+    if (text.isEmpty())
         return;
     if (!store.isOpen())
         store.open();
@@ -284,35 +363,52 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
     HooksDisabled noHooks(store);
     store.empty();
 
-    const QStringList header = lines.first().split(Tab);
-    QList<int> target;
-    for (const QString &name : header)
-        target.append(store.fieldIndex(name));
+    // Lines end in CR LF, CR or LF; the last one may lack its end.
+    const QChar *at = text.constData();
+    const QChar *const end = at + text.size();
+    auto nextLine = [&]() {
+        const QChar *from = at;
+        while (at != end && *at != QLatin1Char('\r') && *at != QLatin1Char('\n'))
+            ++at;
+        const QStringView line(from, at);
+        if (at != end && *at++ == QLatin1Char('\r') && at != end && *at == QLatin1Char('\n'))
+            ++at;
+        return line;
+    };
 
-    bool skipped = false;
-    for (int l = 1; l < lines.size(); ++l) {
-        const QStringList values = lines.at(l).split(Tab);
-        if (values.size() != header.size()) {
-            skipped = true;
+    QList<int> target;
+    for (const QStringView name : nextLine().tokenize(Tab))
+        target.append(store.fieldIndex(name.toString()));
+    const QList<FieldDef> &fields = store.fields();
+
+    const Conventions conventions;
+    int firstSkipped = 0;
+    QVarLengthArray<QStringView, 16> values;
+    for (int l = 2; at != end; ++l) {
+        values.clear();
+        for (const QStringView value : nextLine().tokenize(Tab))
+            values.append(value);
+        if (values.size() != target.size()) {
+            if (!firstSkipped)
+                firstSkipped = l;
             continue;
         }
-        store.append();
+        // The row goes in whole or not at all: a bad value leaves no half-read row.
+        QVariantList row(fields.size());
         try {
             for (int c = 0; c < values.size(); ++c) {
-                if (target.at(c) < 0 || values.at(c).isEmpty())
-                    continue;
-                store.setValue(target.at(c), parseValue(store.fields().at(target.at(c)), values.at(c)));
+                if (target.at(c) >= 0 && !values.at(c).isEmpty())
+                    row[target.at(c)] = parseIn(fields.at(target.at(c)), values.at(c), conventions);
             }
         } catch (const AppError &error) {
-            store.cancel();
             store.first();
-            throw AppError(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(l + 1).arg(error.message()));
+            throw PartialRead(QStringLiteral("%1, line %2: %3").arg(sourceName).arg(l).arg(error.message()), l);
         }
-        store.post();
+        store.appendLoaded(std::move(row));
     }
     store.first();
-    if (skipped)
-        throw AppError(QStringLiteral("Invalid stream format"));
+    if (firstSkipped)
+        throw PartialRead(QStringLiteral("Invalid stream format"), firstSkipped);
 }
 
 } // namespace GridFile

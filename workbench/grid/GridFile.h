@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppError.h"
 #include "RowStore.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ QString valueText(const FieldDef &field, const QVariant &value);
 
 // The reverse; throws AppError("'<text>' is not a valid … for field '<name>'").
 QVariant parseValue(const FieldDef &field, const QString &text);
+QVariant parseValue(const FieldDef &field, QStringView text);
 
 // The file's whole content for the store's rows.
 QByteArray content(RowStore &store);
@@ -31,6 +33,18 @@ void write(RowStore &store, const QString &path);
 // format"; a value its field cannot take ends the read at once with a message
 // naming the line. Either way the rows read so far stay, the first is current.
 void read(RowStore &store, const QString &path);
+
+// What read() throws when the file was not read whole: the first line (1 =
+// the header) that stopped or was skipped.
+class PartialRead : public AppError
+{
+public:
+    PartialRead(const QString &message, int line) : AppError(message), m_line(line) {}
+    int line() const { return m_line; }
+
+private:
+    int m_line;
+};
 void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName);
 
 } // namespace GridFile

@@ -6,6 +6,9 @@
 #include "GridEnvironment.h"
 #include "GridFile.h"
 #include "RowStore.h"
+#include "TextFile.h"
+
+#include <QFileInfo>
 
 using namespace AdjustmentRows;
 
@@ -32,7 +35,7 @@ void GridHandlers::dxMemData1NewRecord()
 void GridHandlers::dxMemData1AfterPost()
 {
     const QString company = m_env.gridFileName();
-    if (!company.isEmpty())
+    if (!company.isEmpty() && company != m_heldBack)
         writeGridFile(company);
     writeGridFile(fisDataFileName());
 }
@@ -44,7 +47,26 @@ void GridHandlers::writeGridFile(const QString &path)
 
 void GridHandlers::readGridFile(const QString &path)
 {
-    GridFile::read(m_rows, path);
+    m_heldBack.clear();
+    try {
+        GridFile::read(m_rows, path);
+    } catch (const GridFile::PartialRead &partial) {
+        // The rows after the stop exist only in the file: keep it whole beside
+        // itself, and replace it only when the user says so.
+        const QString backup = backupFileName(path);
+        TextFile::writeAll(backup, TextFile::readAll(path));
+        m_heldBack = path;
+        const QString name = QFileInfo(path).fileName();
+        const QString text =
+            QStringLiteral("%1\r\r%2 dosyası tam okunamadı (ilk sorunlu satır: %3); okunabilen satırlar yüklendi. "
+                           "Dosyanın özgün hali %4 olarak saklandı.\r\rDosyanın üzerine ekrandaki satırlar yazılsın mı?\r"
+                           "(Hayır: %2 bu oturumda değişmez, kayıtlar yalnızca %5 dosyasına yazılır.)")
+                .arg(partial.message(), name)
+                .arg(partial.line())
+                .arg(QFileInfo(backup).fileName(), fisDataFileName());
+        if (m_env.askYesNo(text, QStringLiteral("Dikkat")))
+            m_heldBack.clear();
+    }
 }
 
 void GridHandlers::Yenile()

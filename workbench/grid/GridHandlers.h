@@ -24,7 +24,13 @@ public:
     // The company grid file first, then "FISDATA.vexu".
     static QString fisDataFileName() { return QStringLiteral("FISDATA.vexu"); }
     void writeGridFile(const QString &path);
+    // A file read only in part is first copied to its backup; whether the
+    // stores may then replace it is asked. Until the user agrees it is held
+    // back: the stores write only "FISDATA.vexu".
     void readGridFile(const QString &path);
+    static QString backupFileName(const QString &path) { return path + QStringLiteral(".bak"); }
+    // The grid file that the stores leave alone; empty when none.
+    const QString &heldBackFile() const { return m_heldBack; }
     // Empties the grid to one stored new row.
     void Yenile();
 
@@ -46,4 +52,5 @@ private:
 
     RowStore &m_rows;
     GridEnvironment &m_env;
+    QString m_heldBack;
 };
