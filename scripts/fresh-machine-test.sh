@@ -53,7 +53,14 @@ mounts_under_root() {
   # Field 5 of mountinfo is the mount point (spaces escaped as \040).
   awk -v r="$root" '$5 == r || index($5, r "/") == 1 { print $5 }' /proc/self/mountinfo
 }
+inside=""
 remove_root() {
+  # Interrupted: end the namespace first (unshare ignores TERM; --kill-child
+  # takes everything inside with it), and its mounts with it.
+  if [ -n "$inside" ] && kill -0 "$inside" 2>/dev/null; then
+    kill -KILL "$inside" 2>/dev/null || true
+    wait "$inside" 2>/dev/null || true
+  fi
   if [ -n "$(mounts_under_root)" ]; then
     echo "fresh-machine-test: mounts left under $root, not removing it:" >&2
     mounts_under_root >&2
@@ -62,18 +69,24 @@ remove_root() {
   rm -rf --one-file-system "$root"
 }
 trap remove_root EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-git clone --quiet --no-hardlinks "$repo" "$root/src"
-echo "== Cloned $(git -C "$repo" rev-parse --short HEAD) into the fresh root"
+# The committed HEAD, whichever branch or worktree it is on; uncommitted changes stay out.
+head=$(git -C "$repo" rev-parse HEAD)
+git clone --quiet --no-hardlinks --no-checkout "$repo" "$root/src"
+git -C "$root/src" fetch --quiet "$repo" "$head"
+git -C "$root/src" checkout --quiet --detach "$head"
+echo "== Cloned ${head:0:7} into the fresh root"
 
 inner='cd /src && bash scripts/test.sh'
 [ "$demo" -eq 1 ] && inner="$inner && bash scripts/demo.sh && test -s demo/login-window.png"
 log="$work/last-run.log"
 
 set +e
-unshare --mount --pid --fork --propagation private bash -euc '
+unshare --mount --pid --fork --kill-child --propagation private bash -euc '
   root=$1 debs=$2 inner=$3
   mount -t proc proc "$root/proc"
   mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
@@ -94,14 +107,18 @@ unshare --mount --pid --fork --propagation private bash -euc '
   exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c "$inner"
-' _ "$root" "$debs" "$inner" > "$log" 2>&1
+' _ "$root" "$debs" "$inner" > "$log" 2>&1 &
+inside=$!
+wait "$inside"
 status=$?
+inside=""
 set -e
 
 echo "== Test summary (full log: $log)"
 grep -E 'tests passed|tests failed|^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Subprocess)|^Total Test time' "$log" || tail -n 30 "$log"
-if [ "$demo" -eq 1 ]; then
-  grep -E '^(No display|Screenshot of the login window)' "$log" || true
+if [ "$demo" -eq 1 ] && [ -s "$root/src/demo/login-window.png" ]; then
+  cp "$root/src/demo/login-window.png" "$work/login-window.png"
+  echo "== Run command without a display: login window saved as $work/login-window.png"
 fi
 [ "$status" -eq 0 ] && echo "== Fresh Debian 12 root: passed" || echo "== Fresh Debian 12 root: FAILED (exit $status)"
 exit "$status"
