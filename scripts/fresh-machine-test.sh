@@ -23,6 +23,10 @@ demo=0
 [ "${1:-}" = "--demo" ] && demo=1
 
 [ "$(id -u)" -eq 0 ] || { echo "fresh-machine-test: needs root (mmdebstrap, chroot, mounts)" >&2; exit 2; }
+if ! command -v mmdebstrap >/dev/null; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
+fi
 for tool in mmdebstrap unshare chroot git; do
   command -v "$tool" >/dev/null || { echo "fresh-machine-test: $tool is missing" >&2; exit 2; }
 done
