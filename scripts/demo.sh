@@ -15,14 +15,19 @@ mkdir -p "$demo/host"
 if [ ! -f "$demo/host/QAVRO_MASTERV8.sqlite" ]; then
   "$build/tools/demohost/korven-demohost" "$demo/host"
 fi
+# A year of adjustment rows for company 001, period 2024; kept once the user works on it.
+if [ ! -f "$demo/001_2024.vexu" ]; then
+  "$build/tools/demohost/korven-demohost" --grid "$demo/001_2024.vexu" deploy/VEXU_ENFDEGER.SQL
+fi
 for f in deploy/VEXU_ENFDEGER.SQL deploy/FISFORM.fr3 deploy/BILANCO.fr3; do
   [ -f "$f" ] && [ ! -f "$demo/$(basename "$f")" ] && cp "$f" "$demo/"
 done
 exe="$root/$build/bin/KORVEN"
 ini="$root/$build/bin/KORVEN.INI"
 if [ ! -f "$ini" ] || ! grep -q "^Sunucu=sqlite:$demo/host" "$ini"; then
-  # The settings file is in the Turkish code page.
-  printf '[KAYNAK]\r\nSunucu=sqlite:%s\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\r\nUnvan=%s\r\nMASTER=QAVRO_MASTERV8\r\n' \
+  # The settings file is in the Turkish code page. YILTUFE: the base index is
+  # that of the voucher month (December 2024), as the demo grid file's rows.
+  printf '[KAYNAK]\r\nSunucu=sqlite:%s\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\r\nUnvan=%s\r\nMASTER=QAVRO_MASTERV8\r\nYILTUFE=1\r\n' \
     "$demo/host" "ANADOLU TEKSTİL SANAYİ VE TİCARET A.Ş." | iconv -f UTF-8 -t CP1254 > "$ini"
 fi
 cd "$demo"

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FontAliases.h"
 #include "Notice.h"
 #include "Platform.h"
 #include "TestHook.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    FontAliases::install();
     QApplication app(argc, argv);
     Notice::setTitle(QStringLiteral("QUPLIN"));
     ErrorBox::guard([] {

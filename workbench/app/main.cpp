@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FontAliases.h"
 #include "Globals.h"
 #include "Login.h"
 #include "WindowSet.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    FontAliases::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEN"));
     QApplication::setQuitOnLastWindowClosed(false);

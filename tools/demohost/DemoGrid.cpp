@@ -1,0 +1,110 @@
+#include "DemoGrid.h"
+
+#include "AdjustmentRows.h"
+#include "AnsiCodec.h"
+#include "AppError.h"
+#include "Coefficient.h"
+#include "DemoData.h"
+#include "DemoHost.h"
+#include "GridFile.h"
+#include "HostConnection.h"
+#include "HostSql.h"
+#include "RowStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace DemoGrid {
+
+namespace {
+
+const QDate kVoucherDate(2024, 12, 31);
+const QString kAdjustmentAccount = QStringLiteral("698");
+
+// Balances carried from 2023 and what came in during 2024.
+const struct
+{
+    QDate date;
+    const char *code;
+    double amount;
+    const char *side;
+} kRows[] = {
+    {{2023, 12, 31}, "252.01", 1250000.00, "B"},
+    {{2023, 12, 31}, "257.01", 250000.00, "A"},
+    {{2023, 12, 31}, "253.01", 740000.00, "B"},
+    {{2023, 12, 31}, "257.02", 296000.00, "A"},
+    {{2023, 12, 31}, "254.01", 385000.00, "B"},
+    {{2023, 12, 31}, "500.01", 1500000.00, "A"},
+    {{2024, 2, 12}, "153.01", 512600.00, "B"},
+    {{2024, 3, 15}, "253.01", 420000.00, "B"},
+    {{2024, 5, 10}, "250", 900000.00, "B"},
+    {{2024, 6, 28}, "500.01", 500000.00, "A"},
+    {{2024, 7, 15}, "180", 36000.00, "B"},
+    {{2024, 11, 14}, "150", 96500.00, "B"},
+};
+
+// The workbench's default simple-average groups: the stock accounts.
+QStringList simpleAverageGroups()
+{
+    QStringList codes;
+    for (int code = 150; code <= 159; ++code)
+        codes << QString::number(code);
+    return codes;
+}
+
+} // namespace
+
+QString fileName()
+{
+    return QStringLiteral("001_2024.vexu");
+}
+
+void write(const QString &file, const QString &indexScript)
+{
+    QFile script(indexScript);
+    if (!script.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open the index script %1").arg(QDir::toNativeSeparators(indexScript)));
+
+    // The index table as the first login lays it out, in a scratch master database.
+    QTemporaryDir scratch;
+    const QString master = DemoHost::masterDatabase();
+    DemoHost::createMasterFile(HostConnection::embeddedFile(scratch.path(), master));
+    HostConnection connection(QStringLiteral("demogrid"));
+    connection.open({QStringLiteral("sqlite:") + scratch.path(), QString(), QString(), master});
+    connection.execute(HostSql::createIndexTable(connection.engine()));
+    connection.executeBatch(Ansi::decodeFile(script.readAll()));
+
+    RowStore index(QStringLiteral("qENFDEGER"));
+    IndexLookup::define(index);
+    IndexLookup lookup(connection, index, master);
+    if (lookup.byMonth(kVoucherDate.year(), kVoucherDate.month()) != 1)
+        throw AppError(QStringLiteral("The index script has no single row for %1").arg(kVoucherDate.toString(QStringLiteral("MM.yyyy"))));
+    const float base = float(lookup.value());
+
+    QHash<QString, QString> names;
+    for (const DemoData::Account &account : DemoData::chartOfAccounts(DemoData::companies().first()))
+        names.insert(account.code, account.name);
+    const QStringList groups = simpleAverageGroups();
+
+    RowStore rows(QStringLiteral("dxMemData1"));
+    AdjustmentRows::define(rows);
+    rows.open();
+    for (const auto &row : kRows) {
+        const QString code = QString::fromLatin1(row.code);
+        if (!names.contains(code))
+            throw AppError(QStringLiteral("Account %1 is not in the demo's chart of accounts").arg(code));
+        const int found = row.date.year() >= 2005 ? lookup.byMonth(row.date.year(), row.date.month()) : lookup.december2004();
+        const auto coefficient = found == 1 ? Coefficient::compute(base, lookup.value(), Coefficient::inSimpleAverageGroup(code, groups))
+                                            : std::nullopt;
+        if (!coefficient)
+            throw AppError(QStringLiteral("No usable index for %1").arg(row.date.toString(QStringLiteral("MM.yyyy"))));
+        const double adjusted = row.amount * *coefficient;
+        rows.appendRecord({code, names.value(code), row.date, row.amount, *coefficient, adjusted, kAdjustmentAccount,
+                           adjusted - row.amount, QString::fromLatin1(row.side), kVoucherDate, false});
+    }
+    connection.close();
+    GridFile::write(rows, file);
+}
+
+} // namespace DemoGrid
