@@ -43,8 +43,9 @@ void PostingRun::run()
         }
         m_grid.setPosted(i, true);
         if (recorded)
-            RunRecords::remove(intentPath);
+            RunRecords::settleIntent(intentPath);
     }
+    RunRecords::remove(intentPath);
 
     wait.release();
     m_grid.setLocked(true);
@@ -58,8 +59,10 @@ void PostingRun::reconcile()
 {
     const QString path = RunRecords::intentPath(m_workbench.gridFileName());
     const std::optional<RunRecords::Intent> intent = RunRecords::readIntent(path);
-    if (!intent)
+    if (!intent) {
+        RunRecords::remove(path); // an emptied record: its row was settled
         return;
+    }
 
     // The row where it stood, else the first unflagged row that posts the same.
     int index = -1;
@@ -77,9 +80,12 @@ void PostingRun::reconcile()
             text = QStringLiteral("Yarıda kalan fiş oluşturma: %1 numaralı fiş kaydedilmiş, ama satırı tabloda "
                                   "bulunamadı. Lütfen satırları kontrol edin.")
                        .arg(intent->voucherNumber);
+        } else if (m_grid.row(index).Sec) {
+            // Killed after the flag was stored: nothing to mend.
+            RunRecords::remove(path);
+            return;
         } else {
-            if (!m_grid.row(index).Sec)
-                m_grid.setPosted(index, true);
+            m_grid.setPosted(index, true);
             text = QStringLiteral("Yarıda kalan fiş oluşturma: %1. satır %2 numaralı fişle kaydedilmiş; "
                                   "satır fişi oluşturulmuş olarak işaretlendi.")
                        .arg(index + 1)

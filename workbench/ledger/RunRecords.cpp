@@ -95,7 +95,7 @@ QString closedPath(const QString &gridFile)
 std::optional<Intent> readIntent(const QString &path)
 {
     const QList<QByteArray> lines = readLines(path);
-    if (lines.isEmpty())
+    if (lines.size() < 2)
         return std::nullopt;
     const QList<QByteArray> parts = lines.first().split('\t');
     Intent intent;
@@ -111,18 +111,43 @@ void writeIntent(const QString &path, const Intent &intent)
 {
     if (path.isEmpty())
         return;
-    writeDurably(path, QStringLiteral("%1\t%2\t%3\t%4\n%5\n")
-                           .arg(intent.row)
-                           .arg(intent.reference)
-                           .arg(intent.line)
-                           .arg(intent.voucherNumber, intent.key)
-                           .toUtf8());
+    const QByteArray content = QStringLiteral("%1\t%2\t%3\t%4\n%5\n")
+                                   .arg(intent.row)
+                                   .arg(intent.reference)
+                                   .arg(intent.line)
+                                   .arg(intent.voucherNumber, intent.key)
+                                   .toUtf8();
+    // Rewritten in place, one data sync per row: the record is far smaller
+    // than a disk sector, and only a new file needs its folder synced too.
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    const bool created = fd < 0;
+    if (created)
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail(path, errno);
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()
+        || ::fdatasync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(path, error);
+    }
+    ::close(fd);
+    if (created)
+        syncFolder(path);
+}
+
+void settleIntent(const QString &path)
+{
+    // Not synced: a record brought back by a power cut names a row already settled.
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        QFile::resize(path, 0);
 }
 
 std::optional<Closed> readClosed(const QString &path)
 {
     const QList<QByteArray> lines = readLines(path);
-    if (lines.isEmpty())
+    if (lines.size() < 2)
         return std::nullopt;
     Closed closed;
     const QList<QByteArray> head = lines.first().split('\t');

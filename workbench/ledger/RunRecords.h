@@ -43,6 +43,8 @@ QString closedPath(const QString &gridFile);
 // Empty path: nothing to read or write.
 std::optional<Intent> readIntent(const QString &path);
 void writeIntent(const QString &path, const Intent &intent);
+// The row's flag is stored: the record is emptied, to be removed at the run's end.
+void settleIntent(const QString &path);
 std::optional<Closed> readClosed(const QString &path);
 void writeClosed(const QString &path, const Closed &closed);
 void remove(const QString &path);
