@@ -5,4 +5,4 @@
 set -e
 build=${1:-build}
 KORVEN_POSTING_KILLS=${KILLS:-100} QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TZ=Europe/Istanbul \
-    "$build/tests/ledger/tst_ledger_postingkill" 2>&1 | grep -E 'QINFO|FAIL|Totals'
+    "$build/tests/app/test_posting_kill" 2>&1 | grep -E 'QINFO|FAIL|Totals'
