@@ -2,7 +2,10 @@
 #include "AppError.h"
 #include "DemoHost.h"
 #include "EnfDeger.h"
+#include "GridFile.h"
 #include "GridHandlers.h"
+#include "LedgerRowStores.h"
+#include "RunRecords.h"
 #include "Globals.h"
 #include "Login.h"
 #include "Menuler.h"
@@ -239,6 +242,44 @@ private slots:
         Login1->BitBtn1Click();
         QVERIFY(ran);
         QCOMPARE(errors, QStringList());
+    }
+
+    // A posting run killed after its commit left its record; the next opening
+    // of the workbench flags the row and says so. A second closing asks first.
+    void interruptedRunSettledAtOpen()
+    {
+        // The session above cleared the flags with "[x]": the grid file shows row 1 unposted.
+        const auto line = rows(QStringLiteral("SELECT MUHHARREFNO, MUHHARSIRANO, MUHHARNO FROM MUHHAR WHERE "
+                                              "MUHHARMUHKOD='253.01' AND MUHHAROZELKOD='EDF' ORDER BY MUHHARREFNO LIMIT 1"));
+        QCOMPARE(line.size(), 1);
+        RowStoreGrid grid(*Menuler1->dxMemData1, {});
+        QVERIFY(!grid.row(0).Sec);
+        RunRecords::writeIntent(QStringLiteral("001_2024.vexu.fis"),
+                                {0, RunRecords::rowKey(grid.row(0)), line[0][0].toInt(), line[0][1].toInt(), line[0][2].toString()});
+        const int vouchers = rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt();
+        messages.clear();
+
+        bool ran = false;
+        QTimer::singleShot(0, Menuler1, [&] {
+            ran = true;
+            QVERIFY(grid.row(0).Sec);
+            QVERIFY(!grid.row(1).Sec);
+            QVERIFY(!QFile::exists(QStringLiteral("001_2024.vexu.fis")));
+            QVERIFY2(messages.value(0).startsWith(QStringLiteral("Yarıda kalan fiş oluşturma: 1. satır")), qPrintable(messages.value(0)));
+            QVERIFY(Menuler1->Memo1->toPlainText().contains(messages.value(0)));
+            QVERIFY(GridFile::content(*Menuler1->dxMemData1).contains("True"));
+
+            // The closing of the session marked its rows: closing them again asks first.
+            messages.clear();
+            ErrorBox::guard([] { Menuler1->dxBarLargeButton10Click(); });
+            QVERIFY2(messages.size() >= 2 && messages.at(1).contains(QStringLiteral("zaten oluşturuldu")),
+                     qPrintable(messages.join(QLatin1Char('|'))));
+            Menuler1->close();
+        });
+        Login1->BitBtn1Click();
+        QVERIFY(ran);
+        QCOMPARE(errors, QStringList());
+        QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt() > vouchers);
     }
 
 private:

@@ -198,6 +198,7 @@ public:
     QString closingCreditAccount() const override { return QStringLiteral("570"); }
     bool singleVoucher() const override { return true; }
     QString balanceSheetKind() const override { return QStringLiteral("2-DETAY BİLANÇO"); }
+    QString gridFileName() const override { return {}; }
     void addLogLine(const QString &) override {}
     void showMessage(const QString &) override {}
     bool confirm(const QString &, const QString &) override { return true; }

@@ -273,6 +273,13 @@ void FakeGrid::setPosted(int index, bool posted)
         throw AppError(QStringLiteral("Cannot create file \"FISDATA.vexu\". Permission denied."));
 }
 
+void addVoucherModes()
+{
+    QTest::addColumn<bool>("single");
+    QTest::newRow("one voucher") << true;
+    QTest::newRow("per row") << false;
+}
+
 AdjustmentRow adjustmentRow(const QString &account, const QString &adjustment, double difference, const QString &side,
                             const QDate &date, bool posted)
 {

@@ -81,7 +81,9 @@ public:
     QString edit16 = QStringLiteral("570");
     bool single = true;
     QString kind = QStringLiteral("2-DETAY BİLANÇO");
+    QString gridFile; // empty: the runs keep no records
     bool answer = true;
+    QList<bool> answers; // taken first, one per question
 
     QStringList log;
     QStringList messages;
@@ -96,12 +98,13 @@ public:
     QString closingCreditAccount() const override { return edit16; }
     bool singleVoucher() const override { return single; }
     QString balanceSheetKind() const override { return kind; }
+    QString gridFileName() const override { return gridFile; }
     void addLogLine(const QString &line) override { log.append(line); }
     void showMessage(const QString &text) override { messages.append(text); }
     bool confirm(const QString &caption, const QString &text) override
     {
         questions.append(caption + QLatin1Char('|') + text);
-        return answer;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
     void setWaitCursor(bool on) override
     {
@@ -109,6 +112,9 @@ public:
         ++cursorChanges;
     }
 };
+
+// The column "single" with both modes: "one voucher" (true) and "per row" (false).
+void addVoucherModes();
 
 // A complete row: account, adjustment account, difference, side, voucher date.
 AdjustmentRow adjustmentRow(const QString &account, const QString &adjustment, double difference,

@@ -51,6 +51,9 @@ private Q_SLOTS:
     void afterPosting();
     void failureAtSecondRow_data();
     void failureAtSecondRow();
+    void rerunAfterFailure_data();
+    void rerunAfterFailure();
+    void secondClosingAsks();
 };
 
 void ClosingTest::closing_data()
@@ -223,7 +226,6 @@ void ClosingTest::failureAtSecondRow_data()
 {
     QTest::addColumn<bool>("single");
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<int>("closedRows");
 
     const QString header = "CREATE TRIGGER fault BEFORE INSERT ON MUHFIS WHEN NEW.MUHFISREFNO=101 "
                            "BEGIN SELECT RAISE(ABORT, 'header refused'); END;";
@@ -234,22 +236,21 @@ void ClosingTest::failureAtSecondRow_data()
     const QString balancing = "CREATE TRIGGER fault BEFORE INSERT ON MUHHAR WHEN NEW.MUHHARMUHKOD IN ('570','580') "
                               "BEGIN SELECT RAISE(ABORT, 'balancing refused'); END;";
 
-    QTest::newRow("per row: header") << false << header << 1;
-    QTest::newRow("per row: closing line") << false << line << 1;
-    QTest::newRow("per row: totals") << false << totals << 1;
-    QTest::newRow("one voucher: closing line") << true << line << 1;
-    QTest::newRow("one voucher: totals") << true << totals << 1;
-    // The balancing line commits with the last closed row, or neither stays.
-    QTest::newRow("per row: balancing line") << false << balancing << 2;
-    QTest::newRow("one voucher: balancing line") << true << balancing << 2;
+    QTest::newRow("per row: header") << false << header;
+    QTest::newRow("per row: closing line") << false << line;
+    QTest::newRow("per row: totals") << false << totals;
+    QTest::newRow("one voucher: closing line") << true << line;
+    QTest::newRow("one voucher: totals") << true << totals;
+    QTest::newRow("per row: balancing line") << false << balancing;
+    QTest::newRow("one voucher: balancing line") << true << balancing;
 }
 
 void ClosingTest::failureAtSecondRow()
 {
     QFETCH(bool, single);
     QFETCH(QString, fault);
-    QFETCH(int, closedRows);
 
+    // The run is one transaction: a failure anywhere leaves none of its vouchers.
     LedgerFixture f;
     f.exec(fault);
     FakeGrid grid;
@@ -259,18 +260,141 @@ void ClosingTest::failureAtSecondRow()
     LedgerState state;
     QVERIFY_THROWS_EXCEPTION(AppError, ClosingRun(f.host, grid, wb, state).run());
 
-    const QStringList written = lines(f);
-    QCOMPARE(written.size(), closedRows);
-    QVERIFY(written.first().startsWith("100|1|698.1|"));
-    QVERIFY(!written.join(QLatin1Char(' ')).contains("698.3"));
-    QVERIFY(!written.join(QLatin1Char(' ')).contains("YILLAR"));
-    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHFIS").toInt(), single ? 1 : closedRows);
-    QCOMPARE(wb.log.size(), closedRows);
+    QVERIFY(lines(f).isEmpty());
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHFIS").toInt(), 0);
+    QVERIFY(wb.log.isEmpty());
     QVERIFY(wb.messages.isEmpty());
     QVERIFY(!wb.waiting);
-    QCOMPARE(state.voucherReference, single ? 100 : 99 + closedRows);
-    QCOMPARE(state.carry, (CarryPoint{state.voucherReference, single ? closedRows : 1}));
+    QCOMPARE(state.voucherReference, 0);
+    QCOMPARE(state.carry, CarryPoint{});
     f.checkInvariants(false);
+}
+
+void ClosingTest::rerunAfterFailure_data()
+{
+    addVoucherModes();
+}
+
+// A failure injected at every write of a closing run, then the run again: each
+// row is closed exactly once, whichever write failed.
+void ClosingTest::rerunAfterFailure()
+{
+    QFETCH(bool, single);
+
+    const QStringList tables{"MUHFIS", "MUHHAR", "MUHMIZDEGER", "HARREFNO", "EVRAKNO"};
+    auto injectAt = [&](LedgerFixture &f, int position) {
+        f.exec("CREATE TABLE writes (n INTEGER); INSERT INTO writes VALUES (0);");
+        for (const QString &table : tables)
+            for (const QString &event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")})
+                f.exec(QStringLiteral("CREATE TRIGGER fault_%1_%2 BEFORE %2 ON %1 BEGIN UPDATE writes SET n=n+1; "
+                                      "SELECT RAISE(ABORT, 'injected') WHERE (SELECT n FROM writes)=%3; END;")
+                           .arg(table, event)
+                           .arg(position));
+    };
+    auto removeFaults = [&](LedgerFixture &f) {
+        for (const QString &table : tables)
+            for (const QString &event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")})
+                f.exec(QStringLiteral("DROP TRIGGER fault_%1_%2").arg(table, event));
+    };
+    auto setUp = [&](LedgerFixture &f, FakeGrid &grid, FakeWorkbench &wb, LedgerState &state) {
+        grid.rows = {adjustmentRow("153", "698.1", 100, "B"), adjustmentRow("253", "698.2", 40, "A"),
+                     adjustmentRow("320", "698.3", 5, "B", QDate(2024, 11, 30))};
+        wb.single = single;
+        wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+        PostingRun(f.host, grid, wb, state).run();
+        f.snapshot();
+    };
+
+    int writes = 0;
+    {
+        LedgerFixture f;
+        FakeGrid grid;
+        FakeWorkbench wb;
+        LedgerState state;
+        setUp(f, grid, wb, state);
+        injectAt(f, 0);
+        ClosingRun(f.host, grid, wb, state).run();
+        writes = f.scalar("SELECT n FROM writes").toInt();
+    }
+    QVERIFY(writes > 10);
+
+    int tried = 0;
+    int closedTwice = 0;
+    for (int position = 1; position <= writes; ++position) {
+        LedgerFixture f;
+        FakeGrid grid;
+        FakeWorkbench wb;
+        LedgerState state;
+        setUp(f, grid, wb, state);
+        const QStringList before = lines(f);
+        injectAt(f, position);
+        QVERIFY_THROWS_EXCEPTION(AppError, ClosingRun(f.host, grid, wb, state).run());
+        QCOMPARE(lines(f), before);
+        removeFaults(f);
+
+        wb.questions.clear();
+        ClosingRun(f.host, grid, wb, state).run();
+        ++tried;
+        QCOMPARE(wb.questions.size(), 1); // no "already closed" question after a failed run
+        for (const char *account : {"698.1", "698.2", "698.3"}) {
+            // the adjustment line of the posting and one closing line
+            const int count = f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='%1'").arg(account)).toInt();
+            if (count > 2)
+                ++closedTwice;
+            QCOMPARE(count, 2);
+        }
+        f.checkInvariants(single);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("closing %s: %d failure positions tried, %d rows closed twice", single ? "one voucher" : "per row", tried,
+          closedTwice);
+    QCOMPARE(tried, writes);
+    QCOMPARE(closedTwice, 0);
+}
+
+void ClosingTest::secondClosingAsks()
+{
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {postedRow("698.1", 100, "B"), postedRow("698.2", 30, "A")};
+    FakeWorkbench wb;
+    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+    LedgerState state;
+    ClosingRun(f.host, grid, wb, state).run();
+    QCOMPARE(wb.questions.size(), 1);
+    QVERIFY(QFile::exists(wb.gridFile + ".kapatma"));
+    const QStringList once = lines(f);
+
+    // Asked again, answered No: nothing written.
+    wb.questions.clear();
+    wb.answers = {true, false};
+    ClosingRun(f.host, grid, wb, state).run();
+    QCOMPARE(wb.questions.size(), 2);
+    QVERIFY(wb.questions.at(1).contains("Kapatma fişi bu satırlar için zaten oluşturuldu."));
+    QCOMPARE(lines(f), once);
+
+    // Other rows: no second question.
+    FakeGrid other;
+    other.rows = {postedRow("698.4", 10, "B")};
+    wb.questions.clear();
+    wb.answers.clear();
+    ClosingRun(f.host, other, wb, state).run();
+    QCOMPARE(wb.questions.size(), 1);
+
+    // Answered Yes: closed again, and asked the next time too.
+    wb.questions.clear();
+    wb.answers = {true, true};
+    ClosingRun(f.host, other, wb, state).run();
+    QCOMPARE(wb.questions.size(), 2);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='698.4'").toInt(), 2);
+
+    // A mark whose vouchers the host lost (the run died before its commit) asks nothing and goes.
+    f.exec("DELETE FROM MUHHAR WHERE MUHHARMUHKOD IN ('570','580')");
+    wb.questions.clear();
+    wb.answers.clear();
+    ClosingRun(f.host, grid, wb, state).reconcile();
+    QVERIFY(!QFile::exists(wb.gridFile + ".kapatma"));
 }
 
 QTEST_GUILESS_MAIN(ClosingTest)

@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "HostSql.h"
 #include "PostingRun.h"
+#include "RunRecords.h"
 #include "VoucherWriter.h"
 
 #include <QRegularExpression>
@@ -93,6 +94,9 @@ private Q_SLOTS:
     void counterTakenOnce();
     void serverCounterStatements_data();
     void serverCounterStatements();
+    void gridFileFailsAfterCommit_data();
+    void gridFileFailsAfterCommit();
+    void interruptedRowNotCommitted();
 };
 
 void PostingTest::voucherNumber_data()
@@ -636,6 +640,76 @@ void PostingTest::serverCounterStatements()
     QVERIFY(statement.startsWith(QLatin1String("SET NOCOUNT ON;")));
     QVERIFY2(statement.trimmed().endsWith(QLatin1String("SET NOCOUNT OFF")), qPrintable(statement));
     QVERIFY2(!statement.contains(QLatin1String(" VARCHAR(")), qPrintable(statement));
+}
+
+void PostingTest::gridFileFailsAfterCommit_data()
+{
+    addVoucherModes();
+}
+
+// The row's voucher is committed and its flag cannot be stored: the record
+// beside the grid file lets the next start flag it, so it is not posted again.
+void PostingTest::gridFileFailsAfterCommit()
+{
+    QFETCH(bool, single);
+
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20, "A"), adjustmentRow("320", "698", 5)};
+    grid.failStoreAt = 1;
+    FakeWorkbench wb;
+    wb.single = single;
+    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+    LedgerState state;
+    QVERIFY_THROWS_EXCEPTION(AppError, PostingRun(f.host, grid, wb, state).run());
+    QVERIFY(QFile::exists(wb.gridFile + ".fis"));
+
+    // After a restart the file shows the row unflagged; the record flags it.
+    grid.failStoreAt = -1;
+    grid.rows[1].Sec = false;
+    wb.log.clear();
+    LedgerState restarted;
+    PostingRun(f.host, grid, wb, restarted).reconcile();
+    QCOMPARE(grid.rows[1].Sec, true);
+    QVERIFY(!QFile::exists(wb.gridFile + ".fis"));
+    QCOMPARE(wb.log.size(), 1);
+    QVERIFY2(wb.log.first().contains("2. satır EDF00001"), qPrintable(wb.log.first()));
+    QCOMPARE(wb.messages, wb.log);
+
+    PostingRun(f.host, grid, wb, restarted).run();
+    for (const char *account : {"153", "253", "320"})
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='%1'").arg(account)).toInt(), 1);
+    f.checkInvariants(true);
+}
+
+// A record whose row never committed is dropped and the row stays due; a
+// record whose row moved in the grid still finds it by what it posts.
+void PostingTest::interruptedRowNotCommitted()
+{
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20, "A")};
+    FakeWorkbench wb;
+    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+    const QString record = wb.gridFile + ".fis";
+    LedgerState state;
+
+    RunRecords::writeIntent(record, {1, RunRecords::rowKey(grid.rows[1]), 100, 1, "EDF000015"});
+    PostingRun(f.host, grid, wb, state).reconcile();
+    QCOMPARE(grid.rows[1].Sec, false);
+    QVERIFY(!QFile::exists(record));
+    QVERIFY2(wb.messages.value(0).contains("2. satırın fişi kaydedilmemiş"), qPrintable(wb.messages.value(0)));
+
+    PostingRun(f.host, grid, wb, state).run();
+    grid.rows.prepend(adjustmentRow("100", "698", 1));
+    grid.rows[2].Sec = false;
+    RunRecords::writeIntent(record, {1, RunRecords::rowKey(grid.rows[2]), 100, 3, "EDF000015"});
+    wb.messages.clear();
+    PostingRun(f.host, grid, wb, state).reconcile();
+    QCOMPARE(grid.rows[2].Sec, true);
+    QCOMPARE(grid.rows[1].Sec, true);
+    QCOMPARE(grid.rows[0].Sec, false);
+    QVERIFY2(wb.messages.value(0).contains("3. satır EDF000015"), qPrintable(wb.messages.value(0)));
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

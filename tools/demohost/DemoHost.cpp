@@ -436,6 +436,9 @@ public:
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             const HostSchema::Column &c = table.columns.at(i);
             QVariant value = row.value(c.name);
+            // A column the host keeps NOT NULL takes the empty text for a missing text too.
+            if (c.filled && value.typeId() == QMetaType::QString && value.toString().isNull())
+                value = QVariant();
             if (!value.isValid()) {
                 switch (c.type) {
                 case HostSchema::Type::Text:

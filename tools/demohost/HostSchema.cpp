@@ -11,6 +11,11 @@ Column text(const char *name, int size)
     return {QString::fromUtf8(name), Type::Text, size, 0};
 }
 
+Column filled(const char *name, int size)
+{
+    return {QString::fromUtf8(name), Type::Text, size, 0, true};
+}
+
 Column integer(const char *name)
 {
     return {QString::fromUtf8(name), Type::Integer, 0, 0};
@@ -52,26 +57,26 @@ Table muhhesap()
             {text("MUHKOD", 40),          text("MUHADI1", 80),          text("MUHADI2", 80),
              text("MUHADI3", 80),         text("MUHMASMER", 40),        text("MUHOZKOD1", 40),
              text("MUHOZKOD2", 40),       text("MUHOZKOD3", 40),        text("MUHOZKOD4", 40),
-             text("MUHOZKOD5", 40),       text("MUHDOVKOD1", 40),       text("MUHDOVTUR1", 40),
-             text("MUHDOVKOD2", 40),      text("MUHDOVTUR2", 40),       text("MUHDOVKOD3", 40),
-             text("MUHDOVTUR3", 40),      text("MUHDOVKOD4", 40),       text("MUHDOVTUR4", 40),
-             text("MUHDOVKOD5", 40),      text("MUHDOVTUR5", 40),       text("MUHMIKKOD", 40),
-             text("MUHACIK1", 80),        text("MUHACIK2", 80),         text("MUHACIK3", 80),
-             text("MUHACIK4", 80),        text("MUHACIK5", 80),         integer("MUHHESTIP"),
+             text("MUHOZKOD5", 40),       filled("MUHDOVKOD1", 40),       filled("MUHDOVTUR1", 40),
+             filled("MUHDOVKOD2", 40),      filled("MUHDOVTUR2", 40),       filled("MUHDOVKOD3", 40),
+             filled("MUHDOVTUR3", 40),      filled("MUHDOVKOD4", 40),       filled("MUHDOVTUR4", 40),
+             filled("MUHDOVKOD5", 40),      filled("MUHDOVTUR5", 40),       filled("MUHMIKKOD", 40),
+             filled("MUHACIK1", 80),        filled("MUHACIK2", 80),         filled("MUHACIK3", 80),
+             filled("MUHACIK4", 80),        filled("MUHACIK5", 80),         integer("MUHHESTIP"),
              integer("MUHKASFLAG"),       integer("MUHGIDFLAG"),        integer("MUHGELFLAG"),
              integer("MUHOZLFLAG"),       integer("MUHCALFLAG"),        integer("MUHKAYPROG"),
-             text("MUHKAYKOD", 40),       integer("MUHSEVNO"),          text("MUHKDVKOD", 40),
-             amount("MUHKDVORAN"),        integer("MUHKDVDAHIL"),       text("MUHKDVACIKLAMA", 80),
+             text("MUHKAYKOD", 40),       integer("MUHSEVNO"),          filled("MUHKDVKOD", 40),
+             amount("MUHKDVORAN"),        integer("MUHKDVDAHIL"),       filled("MUHKDVACIKLAMA", 80),
              integer("MUHKDVACKKOPYA"),   integer("MUHKDVDOVKOPYA"),    integer("MUHKDVDIGKOPYA"),
-             text("MUHKAPKOD", 40),       text("MUHKAPACIKLAMA", 80),   integer("MUHKAPACKKOPYA"),
-             integer("MUHKAPDOVKOPYA"),   integer("MUHKAPDIGKOPYA"),    text("MUHONCKOD", 40),
-             text("MUHUNVANI", 80),       text("MUHTCKIMLIKNO", 20),    text("MUHVERGIDAIRE", 40),
-             text("MUHVERGIKIMLIKNO", 20), text("MUHULKEKODU", 10),     text("MUHADRES1", 80),
-             text("MUHADRES2", 80),       text("MUHTELEFON", 40),       text("MUHEPOSTA", 80),
-             text("MUHBRCBELTUR", 40),    text("MUHALCBELTUR", 40),     text("MUHEKCHAR1", 80),
-             text("MUHEKCHAR2", 80),      integer("MUHEKINT1"),         integer("MUHEKINT2"),
+             filled("MUHKAPKOD", 40),       filled("MUHKAPACIKLAMA", 80),   integer("MUHKAPACKKOPYA"),
+             integer("MUHKAPDOVKOPYA"),   integer("MUHKAPDIGKOPYA"),    filled("MUHONCKOD", 40),
+             filled("MUHUNVANI", 80),       filled("MUHTCKIMLIKNO", 20),    filled("MUHVERGIDAIRE", 40),
+             filled("MUHVERGIKIMLIKNO", 20), filled("MUHULKEKODU", 10),     filled("MUHADRES1", 80),
+             filled("MUHADRES2", 80),       filled("MUHTELEFON", 40),       filled("MUHEPOSTA", 80),
+             filled("MUHBRCBELTUR", 40),    filled("MUHALCBELTUR", 40),     filled("MUHEKCHAR1", 80),
+             filled("MUHEKCHAR2", 80),      integer("MUHEKINT1"),         integer("MUHEKINT2"),
              amount("MUHEKTUT1"),         amount("MUHEKTUT2"),          amount("MUHEKORAN1"),
-             amount("MUHEKORAN2"),        text("MUHTEVKOD", 10)},
+             amount("MUHEKORAN2"),        filled("MUHTEVKOD", 10)},
             names({"MUHKOD"}),
             {}};
 }
@@ -82,20 +87,20 @@ Table muhfis()
             {dateTime("MUHFISTAR"),       text("MUHFISNO", 40),         integer("MUHFISCINSI"),
              integer("MUHFISYEVNO"),      integer("MUHFISREFNO"),       integer("MUHFISKAYITONC"),
              amount("MUHFISBORCTOP"),     amount("MUHFISALACAKTOP"),    amount("MUHFISDOVBORCTOP"),
-             amount("MUHFISDOVALACAKTOP"), text("MUHFISMASMER", 40),    text("MUHFISOZELKOD1", 40),
-             text("MUHFISOZELKOD2", 40),  text("MUHFISOZELKOD3", 40),   integer("MUHFISOZELFLAG"),
+             amount("MUHFISDOVALACAKTOP"), filled("MUHFISMASMER", 40),    text("MUHFISOZELKOD1", 40),
+             filled("MUHFISOZELKOD2", 40),  filled("MUHFISOZELKOD3", 40),   integer("MUHFISOZELFLAG"),
              integer("MUHFISKAYNAK"),     integer("MUHFISBASFLAG"),     integer("MUHFISMATATEFLAG"),
-             text("MUHFISHAZKOD", 40),    dateTime("MUHFISHAZTAR"),     text("MUHFISHAZNOT", 80),
-             text("MUHFISKONTKOD", 40),   dateTime("MUHFISKONTTAR"),    text("MUHFISKONTNOT", 80),
-             text("MUHFISONAYKOD", 40),   dateTime("MUHFISONAYTAR"),    text("MUHFISONAYNOT", 80),
+             text("MUHFISHAZKOD", 40),    dateTime("MUHFISHAZTAR"),     filled("MUHFISHAZNOT", 80),
+             text("MUHFISKONTKOD", 40),   dateTime("MUHFISKONTTAR"),    filled("MUHFISKONTNOT", 80),
+             text("MUHFISONAYKOD", 40),   dateTime("MUHFISONAYTAR"),    filled("MUHFISONAYNOT", 80),
              integer("MUHFISSEVNO"),      text("MUHFISISYKOD", 40),     dateTime("MUHFISDOVTAR"),
              text("MUHFISDOVKOD", 40),    text("MUHFISDOVTUR", 40),     amount("MUHFISDOVKUR"),
              amount("MUHFISKASDOVTOP"),   dateTime("MUHFISTRNTAR"),     integer("MUHFISTRNREFNO"),
-             integer("MUHFISTRNTIPI"),    integer("MUHFISTFRSFLAG"),    text("MUHFISBELTUR", 40),
-             text("MUHFISEKCHAR1", 80),   text("MUHFISEKCHAR2", 80),    integer("MUHFISEKINT1"),
+             integer("MUHFISTRNTIPI"),    integer("MUHFISTFRSFLAG"),    filled("MUHFISBELTUR", 40),
+             filled("MUHFISEKCHAR1", 80),   text("MUHFISEKCHAR2", 80),    integer("MUHFISEKINT1"),
              integer("MUHFISEKINT2"),     amount("MUHFISEKTUT1"),       amount("MUHFISEKTUT2"),
-             integer("MUHFISEDURUM"),     text("MUHFISSAAT", 40),       text("MUHFISEKCHAR3", 80),
-             text("MUHFISEKCHAR4", 80),   text("MUHFISEKCHAR5", 80)},
+             integer("MUHFISEDURUM"),     text("MUHFISSAAT", 40),       filled("MUHFISEKCHAR3", 80),
+             filled("MUHFISEKCHAR4", 80),   filled("MUHFISEKCHAR5", 80)},
             {},
             names({"MUHFISREFNO"})};
 }
@@ -104,23 +109,23 @@ Table muhhar()
 {
     return {QStringLiteral("MUHHAR"),
             {dateTime("MUHHARTAR"),       integer("MUHHARREFNO"),       integer("MUHHARSIRANO"),
-             text("MUHHARMUHKOD", 40),    text("MUHHARACIKLAMA", 80),   integer("MUHHARBATIPI"),
-             amount("MUHHARTUTAR"),       text("MUHHARDOVKOD", 40),     text("MUHHARDOVTUR", 40),
-             amount("MUHHARDOVTUTAR"),    text("MUHHARMASMER", 40),     text("MUHHAREVRAKNO", 40),
-             text("MUHHAROZELKOD", 40),   text("MUHHARACIKLAMA1", 80),  text("MUHHARACIKLAMA2", 80),
-             text("MUHHARACIKLAMA3", 80), amount("MUHHARMIKTUT"),       text("MUHHARNO", 40),
+             text("MUHHARMUHKOD", 40),    filled("MUHHARACIKLAMA", 80),   integer("MUHHARBATIPI"),
+             amount("MUHHARTUTAR"),       filled("MUHHARDOVKOD", 40),     filled("MUHHARDOVTUR", 40),
+             amount("MUHHARDOVTUTAR"),    filled("MUHHARMASMER", 40),     filled("MUHHAREVRAKNO", 40),
+             text("MUHHAROZELKOD", 40),   filled("MUHHARACIKLAMA1", 80),  filled("MUHHARACIKLAMA2", 80),
+             filled("MUHHARACIKLAMA3", 80), amount("MUHHARMIKTUT"),       text("MUHHARNO", 40),
              integer("MUHHARCINSI"),      integer("MUHHARYEVNO"),       integer("MUHHARKAYITONC"),
              integer("MUHHAROZELFLAG"),   integer("MUHHARKAYNAK"),      integer("MUHHARMATATEFLAG"),
-             text("MUHHAREKCHAR1", 80),   text("MUHHAREKCHAR2", 80),    integer("MUHHAREKINT1"),
+             filled("MUHHAREKCHAR1", 80),   filled("MUHHAREKCHAR2", 80),    integer("MUHHAREKINT1"),
              integer("MUHHAREKINT2"),     dateTime("MUHHAREKDATE1"),    dateTime("MUHHAREKDATE2"),
              amount("MUHHAREKTUT1"),      amount("MUHHAREKTUT2"),       amount("MUHHAREKMIK1"),
              amount("MUHHAREKMIK2"),      amount("MUHHAREKDOVTUT1"),    amount("MUHHAREKDOVTUT2"),
              amount("MUHHAREKORAN1"),     amount("MUHHAREKORAN2"),      amount("MUHHARDOVKUR"),
              dateTime("MUHHAREVRAKTAR"),  integer("MUHHARTFRSFLAG"),    dateTime("MUHHARVADESİ"),
-             amount("MUHHARVADEORAN", 10, 2), amount("MUHHARVADETUTAR"), text("MUHHARBELTUR", 40),
-             text("MUHHARVKNTCKNO", 20),  text("MUHHARTEVKOD", 10),     amount("MUHHARTEVORAN"),
-             text("MUHHARISTISNAKOD", 10), text("MUHHARSTKKOD", 40),    text("MUHHARSTKCINSI", 40),
-             text("MUHHARSTKBIRIM", 10),  amount("MUHHARSTKFIYAT"),     amount("MUHHARSTKINDTUT")},
+             amount("MUHHARVADEORAN", 10, 2), amount("MUHHARVADETUTAR"), filled("MUHHARBELTUR", 40),
+             filled("MUHHARVKNTCKNO", 20),  filled("MUHHARTEVKOD", 10),     amount("MUHHARTEVORAN"),
+             filled("MUHHARISTISNAKOD", 10), filled("MUHHARSTKKOD", 40),    filled("MUHHARSTKCINSI", 40),
+             filled("MUHHARSTKBIRIM", 10),  amount("MUHHARSTKFIYAT"),     amount("MUHHARSTKINDTUT")},
             {},
             names({"MUHHARREFNO", "MUHHARSIRANO"})};
 }
@@ -206,8 +211,10 @@ QString serverCreate(const Table &t)
     QStringList lines;
     for (const Column &c : t.columns) {
         const bool key = t.primaryKey.contains(c.name);
-        lines.append(QStringLiteral("    %1 %2 %3").arg(bracket(c.name), serverType(c), key ? QStringLiteral("NOT NULL")
-                                                                                             : QStringLiteral("NULL")));
+        QString nullability = key ? QStringLiteral("NOT NULL") : QStringLiteral("NULL");
+        if (c.filled)
+            nullability = QStringLiteral("NOT NULL CONSTRAINT [DF_%1_%2] DEFAULT ('')").arg(t.name, c.name);
+        lines.append(QStringLiteral("    %1 %2 %3").arg(bracket(c.name), serverType(c), nullability));
     }
     if (!t.primaryKey.isEmpty())
         lines.append(QStringLiteral("    CONSTRAINT [PK_%1] PRIMARY KEY (%2)").arg(t.name, bracketList(t.primaryKey)));
@@ -262,7 +269,9 @@ QStringList embeddedStatements(const Table &t)
     QStringList dates;
     for (const Column &c : t.columns) {
         QString line = bracket(c.name) + QLatin1Char(' ') + embeddedType(c);
-        if (t.primaryKey.contains(c.name))
+        if (c.filled)
+            line += QStringLiteral(" NOT NULL DEFAULT ''");
+        else if (t.primaryKey.contains(c.name))
             line += QStringLiteral(" NOT NULL");
         // SQL Server refuses a text longer than its column; so does this engine.
         if (c.type == Type::Text)

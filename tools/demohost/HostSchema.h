@@ -16,6 +16,9 @@ struct Column
     Type type = Type::Text;
     int size = 0; // characters of a text, precision of a decimal
     int scale = 0; // decimals of a decimal
+    // The host declares the column NOT NULL DEFAULT '': its screens and
+    // queries test it with = '', so a NULL there is refused.
+    bool filled = false;
 };
 
 struct Table

@@ -436,6 +436,11 @@ void TMenuler1::FormShow()
         unitState().gridFileName = Login1->cxFirma1->text() + QLatin1Char('_') + Login1->cxDonem1->text()
                                    + QStringLiteral(".vexu");
         openGridFile();
+        // What a run cut short left beside the grid file is settled before anything else.
+        ErrorBox::guard([this] {
+            PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).reconcile();
+            ClosingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).reconcile();
+        }, this);
         try {
             indexListing();
         } catch (...) {

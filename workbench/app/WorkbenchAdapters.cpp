@@ -143,6 +143,11 @@ QString MenulerLedgerWorkbench::balanceSheetKind() const
     return m_window.cxComboBox1->currentText();
 }
 
+QString MenulerLedgerWorkbench::gridFileName() const
+{
+    return unitState().gridFileName;
+}
+
 void MenulerLedgerWorkbench::addLogLine(const QString &line)
 {
     m_window.addLogLine(line);

@@ -50,6 +50,7 @@ public:
     QString closingCreditAccount() const override;
     bool singleVoucher() const override;
     QString balanceSheetKind() const override;
+    QString gridFileName() const override;
     void addLogLine(const QString &line) override;
     void showMessage(const QString &text) override;
     bool confirm(const QString &caption, const QString &text) override;

@@ -2,10 +2,38 @@
 #include "FontAliases.h"
 #include "Globals.h"
 #include "Login.h"
+#include "Menuler.h"
 #include "WindowSet.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// KORVEN_AUTOPOST=1 (one voucher) or 2 (per row), for the test that kills
+// posting runs: logs in with the settings file, runs "Fiş Oluştur" through its
+// own action, closes the workbench and ends. Messages go to the standard output, errors to the
+// standard error, questions are answered Yes.
+void autoPost(bool single)
+{
+    Program::setInformHook([](const QString &text) { std::printf("%s\n", qPrintable(text)); });
+    Program::setAskHook([](const QString &) { return true; });
+    ErrorBox::setSink([](const QString &text) { std::fprintf(stderr, "Hata: %s\n", qPrintable(text)); });
+    QTimer::singleShot(0, Login1, [single] {
+        QTimer::singleShot(0, Menuler1, [single] {
+            Menuler1->cxCheckBox1->setChecked(single);
+            Menuler1->actPost->trigger();
+            Menuler1->close();
+        });
+        Login1->BitBtn1->click();
+        QApplication::quit();
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +46,8 @@ int main(int argc, char *argv[])
         createWindowSet();
         Login1->move(QGuiApplication::primaryScreen()->availableGeometry().center() - Login1->rect().center());
         Login1->show();
+        if (const int mode = qEnvironmentVariableIntValue("KORVEN_AUTOPOST"); mode == 1 || mode == 2)
+            autoPost(mode == 1);
         QApplication::exec();
     } catch (...) {
         ErrorBox::show(ErrorBox::messageOf(std::current_exception()));

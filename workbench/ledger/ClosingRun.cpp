@@ -1,6 +1,7 @@
 #include "ClosingRun.h"
 
 #include "HostConnection.h"
+#include "RunRecords.h"
 #include "RunSupport.h"
 #include "VoucherWriter.h"
 
@@ -19,41 +20,94 @@ void ClosingRun::run()
                                                            + QStringLiteral("İşlemi Başlatmak istiyor musunuz?")))
         return;
 
-    bool headerDue = true;
     m_grid.storePending();
-    RunWaitCursor wait(m_workbench);
 
     QVector<int> qualifying;
+    QStringList keys;
     for (int i = 0; i < m_grid.rowCount(); ++i) {
         const AdjustmentRow row = m_grid.row(i);
-        if (namesBothAccounts(row) && row.Sec)
+        if (namesBothAccounts(row) && row.Sec) {
             qualifying.append(i);
+            keys.append(RunRecords::rowKey(row));
+        }
     }
     if (qualifying.isEmpty()) {
-        wait.release();
         m_workbench.showMessage(QStringLiteral("Kapatılacak satır bulunamadı: kapatma fişi oluşturulmadı."));
         return;
     }
-    const QDate lastRowDate = m_grid.row(m_grid.rowCount() - 1).EVRAKTAR;
+    if (closedBefore(keys)
+        && !m_workbench.confirm(QStringLiteral("Dikkat"),
+                                QStringLiteral("Kapatma fişi bu satırlar için zaten oluşturuldu.") + cr
+                                    + QStringLiteral("Yeniden oluşturulursa aynı satırlar ikinci kez kapatılır.") + cr
+                                    + QStringLiteral("Yine de oluşturmak istiyor musunuz?")))
+        return;
 
-    for (qsizetype k = 0; k < qualifying.size(); ++k) {
-        const AdjustmentRow row = m_grid.row(qualifying.at(k));
-        const bool single = m_workbench.singleVoucher();
-        const bool last = k == qualifying.size() - 1;
-        writeRowInTransaction(m_host, m_workbench, m_state, row, !single || headerDue, [&](VoucherWriter &writer) {
-            writer.MUHKapatmaYap(row);
-            writer.MuhMizanIsle();
-            // The balancing line commits with the last closed row, so the last
-            // voucher is never left without it.
-            if (last) {
-                writer.KapatSONU(lastRowDate);
-                writer.MuhMizanIsle();
+    RunWaitCursor wait(m_workbench);
+    const QDate lastRowDate = m_grid.row(m_grid.rowCount() - 1).EVRAKTAR;
+    const QString closedPath = RunRecords::closedPath(m_workbench.gridFileName());
+    QStringList numbers;
+    try {
+        // The whole run commits at once, so a failed run leaves nothing to close twice.
+        inTransaction(m_host, m_state, [&](LedgerState &work) {
+            RunRecords::Closed closed{{}, 0, keys};
+            bool headerDue = true;
+            for (qsizetype k = 0; k < qualifying.size(); ++k) {
+                const AdjustmentRow row = m_grid.row(qualifying.at(k));
+                const bool single = m_workbench.singleVoucher();
+                const bool last = k == qualifying.size() - 1;
+                writeRow(m_host, m_workbench, work, row, !single || headerDue, [&](VoucherWriter &writer) {
+                    writer.MUHKapatmaYap(row);
+                    writer.MuhMizanIsle();
+                    if (last) {
+                        writer.KapatSONU(lastRowDate);
+                        writer.MuhMizanIsle();
+                        closed.balancingLine = work.carry.line;
+                    }
+                });
+                if (single)
+                    headerDue = false;
+                numbers.append(work.voucherNumber);
+                if (closed.references.isEmpty() || closed.references.last() != work.voucherReference)
+                    closed.references.append(work.voucherReference);
             }
+            // On disk before the commit; the host tells later whether the commit happened.
+            RunRecords::writeClosed(closedPath, closed);
         });
-        if (single)
-            headerDue = false;
+    } catch (...) {
+        RunRecords::remove(closedPath);
+        throw;
     }
+    for (const QString &number : std::as_const(numbers))
+        logVoucher(m_workbench, number);
 
     wait.release();
     m_workbench.showMessage(QStringLiteral("Kapat İşlemi Tamamlandı!") + cr + hostCheckReminder());
+}
+
+bool ClosingRun::closedBefore(const QStringList &keys)
+{
+    const QString path = RunRecords::closedPath(m_workbench.gridFileName());
+    const std::optional<RunRecords::Closed> closed = RunRecords::readClosed(path);
+    if (!closed)
+        return false;
+    if (!valid(*closed)) {
+        RunRecords::remove(path);
+        return false;
+    }
+    for (const QString &key : keys)
+        if (closed->keys.contains(key))
+            return true;
+    return false;
+}
+
+bool ClosingRun::valid(const RunRecords::Closed &closed)
+{
+    return !closed.references.isEmpty() && RunRecords::hostHasLine(m_host, closed.references.last(), closed.balancingLine);
+}
+
+void ClosingRun::reconcile()
+{
+    const QString path = RunRecords::closedPath(m_workbench.gridFileName());
+    if (const std::optional<RunRecords::Closed> closed = RunRecords::readClosed(path); closed && !valid(*closed))
+        RunRecords::remove(path);
 }

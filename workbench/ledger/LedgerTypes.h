@@ -58,6 +58,8 @@ public:
     virtual QString closingCreditAccount() const = 0; // Edit16, HESKOD12
     virtual bool singleVoucher() const = 0;           // cxCheckBox1
     virtual QString balanceSheetKind() const = 0;     // cxComboBox1's text
+    // The company's grid file; the runs keep their records beside it. Empty: none kept.
+    virtual QString gridFileName() const = 0;
 
     // Adds a line at the end of Memo1.
     virtual void addLogLine(const QString &line) = 0;

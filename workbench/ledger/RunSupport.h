@@ -39,21 +39,33 @@ inline QString hostCheckReminder()
     return QStringLiteral("Lütfen işlemlerin sonunda MUHASEBE-Servis-Dosya İşlemleri-KART-HAREKET Kontrolu yapmayı unutmayın!");
 }
 
-// Writes one grid row in one transaction: the voucher header when one is due,
-// what `lines` writes, the monthly totals and the header totals. The unit-wide
-// state follows only what was committed; the log names the voucher after it.
-template <typename Lines>
-void writeRowInTransaction(HostConnection &host, LedgerWorkbench &workbench, LedgerState &state,
-                           const AdjustmentRow &row, bool headerDue, Lines lines)
+// Runs body on a copy of the state inside one transaction; the state follows
+// only once the transaction has committed.
+template <typename Body>
+void inTransaction(HostConnection &host, LedgerState &state, Body body)
 {
     LedgerState work = state;
-    VoucherWriter writer(host, workbench, work);
     HostTransaction transaction(host);
+    body(work);
+    transaction.commit();
+    state = work;
+}
+
+// One grid row's writes: the voucher header when one is due, what `lines`
+// writes, then the header's totals. Returns the row's first line number.
+template <typename Lines>
+qint32 writeRow(HostConnection &host, LedgerWorkbench &workbench, LedgerState &work, const AdjustmentRow &row,
+                bool headerDue, Lines lines)
+{
+    VoucherWriter writer(host, workbench, work);
     if (headerDue)
         writer.MuhFisInsert(row);
     lines(writer);
     writer.syncHeaderTotals();
-    transaction.commit();
-    state = work;
-    workbench.addLogLine(state.voucherNumber + QStringLiteral(" MAHSUP Fişi Oluşturuldu."));
+    return writer.firstLine();
+}
+
+inline void logVoucher(LedgerWorkbench &workbench, const QString &voucherNumber)
+{
+    workbench.addLogLine(voucherNumber + QStringLiteral(" MAHSUP Fişi Oluşturuldu."));
 }

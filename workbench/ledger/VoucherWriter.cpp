@@ -86,6 +86,12 @@ QString sql(const char *text)
     return QString::fromUtf8(text);
 }
 
+// Qt binds a null QString as SQL NULL; the host's text columns want the empty text.
+QString filled(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 } // namespace
 
 QString formVoucherNumber(const QString &prefix, int digits, qint64 number)
@@ -131,8 +137,8 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
     const double amount = row.AKTUTAR.value_or(0.0);
     const QVariant date = sentDate(row.EVRAKTAR);
     const QVariant zeroDate = HostSql::zeroDateTime(engine);
-    const QString preparer = m_workbench.preparer();
-    const QString empty;
+    const QString preparer = filled(m_workbench.preparer());
+    const QString empty = filled(QString());
 
     HostQuery insert(m_host, sql(kHeaderInsert));
     insert.bind(QStringLiteral("pMUHFISTAR"), date)
@@ -146,7 +152,7 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
         .bind(QStringLiteral("pMUHFISDOVBORCTOP"), 0)
         .bind(QStringLiteral("pMUHFISDOVALACAKTOP"), 0)
         .bind(QStringLiteral("pMUHFISMASMER"), empty)
-        .bind(QStringLiteral("pMUHFISOZELKOD1"), m_workbench.specialCode())
+        .bind(QStringLiteral("pMUHFISOZELKOD1"), filled(m_workbench.specialCode()))
         .bind(QStringLiteral("pMUHFISOZELKOD2"), empty)
         .bind(QStringLiteral("pMUHFISOZELKOD3"), empty)
         .bind(QStringLiteral("pMUHFISOZELFLAG"), 0)
@@ -175,7 +181,7 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
         .bind(QStringLiteral("pMUHFISTFRSFLAG"), 0)
         .bind(QStringLiteral("pMUHFISBELTUR"), empty)
         .bind(QStringLiteral("pMUHFISEKCHAR1"), empty)
-        .bind(QStringLiteral("pMUHFISEKCHAR2"), m_workbench.voucherText())
+        .bind(QStringLiteral("pMUHFISEKCHAR2"), filled(m_workbench.voucherText()))
         .bind(QStringLiteral("pMUHFISEKINT1"), 0)
         .bind(QStringLiteral("pMUHFISEKINT2"), 0)
         .bind(QStringLiteral("pMUHFISEKTUT1"), 0)
@@ -208,14 +214,14 @@ void VoucherWriter::insertLine(const Line &line)
 {
     const QVariant date = sentDate(line.date);
     const QVariant zeroDate = HostSql::zeroDateTime(m_host.engine());
-    const QString empty;
+    const QString empty = filled(QString());
 
     HostQuery insert(m_host, sql(kLineInsert));
     insert.bind(QStringLiteral("pMUHHARTAR"), date)
         .bind(QStringLiteral("pMUHHARREFNO"), m_state.voucherReference)
         .bind(QStringLiteral("pMUHHARSIRANO"), line.number)
-        .bind(QStringLiteral("pMUHHARMUHKOD"), line.account)
-        .bind(QStringLiteral("pMUHHARACIKLAMA"), line.text)
+        .bind(QStringLiteral("pMUHHARMUHKOD"), filled(line.account))
+        .bind(QStringLiteral("pMUHHARACIKLAMA"), filled(line.text))
         .bind(QStringLiteral("pMUHHARBATIPI"), line.side)
         .bind(QStringLiteral("pMUHHARTUTAR"), line.amount)
         .bind(QStringLiteral("pMUHHARDOVKOD"), empty)
@@ -223,12 +229,12 @@ void VoucherWriter::insertLine(const Line &line)
         .bind(QStringLiteral("pMUHHARDOVTUTAR"), 0)
         .bind(QStringLiteral("pMUHHARMASMER"), empty)
         .bind(QStringLiteral("pMUHHAREVRAKNO"), empty)
-        .bind(QStringLiteral("pMUHHAROZELKOD"), m_workbench.specialCode())
+        .bind(QStringLiteral("pMUHHAROZELKOD"), filled(m_workbench.specialCode()))
         .bind(QStringLiteral("pMUHHARACIKLAMA1"), empty)
         .bind(QStringLiteral("pMUHHARACIKLAMA2"), empty)
         .bind(QStringLiteral("pMUHHARACIKLAMA3"), empty)
         .bind(QStringLiteral("pMUHHARMIKTUT"), 0)
-        .bind(QStringLiteral("pMUHHARNO"), m_state.voucherNumber)
+        .bind(QStringLiteral("pMUHHARNO"), filled(m_state.voucherNumber))
         .bind(QStringLiteral("pMUHHARCINSI"), 1)
         .bind(QStringLiteral("pMUHHARYEVNO"), 0)
         .bind(QStringLiteral("pMUHHARKAYITONC"), 4)

@@ -40,6 +40,8 @@ public:
     // Brings the current header's totals up to its lines when they differ.
     // Call once, after the row's last line: it adds the lines this writer wrote.
     void syncHeaderTotals();
+    // The lowest line number this writer wrote (0: none).
+    qint32 firstLine() const { return m_firstLine; }
 
 private:
     struct Line

@@ -1,0 +1,189 @@
+#include "RunRecords.h"
+
+#include "AppError.h"
+#include "HostConnection.h"
+#include "HostQuery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace RunRecords {
+
+namespace {
+
+[[noreturn]] void fail(const QString &path, int error)
+{
+    throw AppError(QStringLiteral("İşlem kaydı yazılamadı: %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void syncFolder(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// On disk before it returns: a temporary file synced, renamed over the
+// record, and the folder synced, so a power cut leaves the old record or the new.
+void writeDurably(const QString &path, const QByteArray &content)
+{
+    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".tmp"));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail(path, errno);
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(path, error);
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0)
+        fail(path, errno);
+    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+        fail(path, errno);
+    syncFolder(path);
+}
+
+QList<QByteArray> readLines(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().split('\n');
+}
+
+QString field(const QList<QByteArray> &parts, int i)
+{
+    return i < parts.size() ? QString::fromUtf8(parts.at(i)) : QString();
+}
+
+} // namespace
+
+QString rowKey(const AdjustmentRow &row)
+{
+    // In cents, as the grid file keeps it: the row read back after a restart must give the same key.
+    const QString amount = row.AKTUTAR ? QString::number(*row.AKTUTAR, 'f', 2) : QString();
+    return QStringList{row.HESKOD, row.EDHESKOD, amount, row.BA, row.EVRAKTAR.toString(Qt::ISODate)}
+        .join(QLatin1Char('\x1f'));
+}
+
+QString intentPath(const QString &gridFile)
+{
+    return gridFile.isEmpty() ? QString() : gridFile + QStringLiteral(".fis");
+}
+
+QString closedPath(const QString &gridFile)
+{
+    return gridFile.isEmpty() ? QString() : gridFile + QStringLiteral(".kapatma");
+}
+
+std::optional<Intent> readIntent(const QString &path)
+{
+    const QList<QByteArray> lines = readLines(path);
+    if (lines.size() < 2)
+        return std::nullopt;
+    const QList<QByteArray> parts = lines.first().split('\t');
+    Intent intent;
+    intent.row = field(parts, 0).toInt();
+    intent.reference = field(parts, 1).toInt();
+    intent.line = field(parts, 2).toInt();
+    intent.voucherNumber = field(parts, 3);
+    intent.key = lines.size() > 1 ? QString::fromUtf8(lines.at(1)) : QString();
+    return intent;
+}
+
+void writeIntent(const QString &path, const Intent &intent)
+{
+    if (path.isEmpty())
+        return;
+    const QByteArray content = QStringLiteral("%1\t%2\t%3\t%4\n%5\n")
+                                   .arg(intent.row)
+                                   .arg(intent.reference)
+                                   .arg(intent.line)
+                                   .arg(intent.voucherNumber, intent.key)
+                                   .toUtf8();
+    // Rewritten in place, one data sync per row: the record is far smaller
+    // than a disk sector, and only a new file needs its folder synced too.
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    const bool created = fd < 0;
+    if (created)
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail(path, errno);
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()
+        || ::fdatasync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(path, error);
+    }
+    ::close(fd);
+    if (created)
+        syncFolder(path);
+}
+
+void settleIntent(const QString &path)
+{
+    // Not synced: a record brought back by a power cut names a row already settled.
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        QFile::resize(path, 0);
+}
+
+std::optional<Closed> readClosed(const QString &path)
+{
+    const QList<QByteArray> lines = readLines(path);
+    if (lines.size() < 2)
+        return std::nullopt;
+    Closed closed;
+    const QList<QByteArray> head = lines.first().split('\t');
+    closed.balancingLine = field(head, 0).toInt();
+    for (int i = 1; i < head.size(); ++i)
+        closed.references.append(head.at(i).toInt());
+    for (int i = 1; i < lines.size(); ++i)
+        if (!lines.at(i).isEmpty())
+            closed.keys.append(QString::fromUtf8(lines.at(i)));
+    return closed;
+}
+
+void writeClosed(const QString &path, const Closed &closed)
+{
+    if (path.isEmpty())
+        return;
+    QStringList head{QString::number(closed.balancingLine)};
+    for (qint32 reference : closed.references)
+        head.append(QString::number(reference));
+    writeDurably(path, (head.join(QLatin1Char('\t')) + QLatin1Char('\n') + closed.keys.join(QLatin1Char('\n'))
+                        + QLatin1Char('\n'))
+                           .toUtf8());
+}
+
+void remove(const QString &path)
+{
+    // A removal lost to a power cut only brings back a record the next start settles again.
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+bool hostHasLine(HostConnection &host, qint32 reference, qint32 line)
+{
+    HostQuery query(host, QStringLiteral("SELECT COUNT(*) AS N FROM MUHHAR WHERE MUHHARREFNO=:pREF AND MUHHARSIRANO=:pSIRA"));
+    query.bind(QStringLiteral("pREF"), reference).bind(QStringLiteral("pSIRA"), line).exec();
+    return query.next() && query.integer(QStringLiteral("N")) > 0;
+}
+
+} // namespace RunRecords
