@@ -116,7 +116,7 @@ void PostingKillTest::killedAndRunAgain()
     const QString grid = work + QStringLiteral("/001_2024.vexu");
 
     QString errors;
-    // The run's time in ms; -2 when it was killed.
+    // The posting run's time in ms, from its start after the login to the program's end; -2 when it was killed.
     auto run = [&](qint64 killAfterMs) {
         QProcess p;
         p.setWorkingDirectory(work);
@@ -124,12 +124,17 @@ void PostingKillTest::killedAndRunAgain()
         env.insert(QStringLiteral("KORVEN_AUTOPOST"), single ? QStringLiteral("1") : QStringLiteral("2"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer clock;
-        clock.start();
         p.start(exe, {});
         if (!p.waitForStarted())
             return qint64(-1);
+        // The login and the index script take what time the machine gives them; the kill
+        // is timed from the start of the posting run itself.
+        QByteArray out;
+        while (!out.contains("Fiş Oluştur\n") && p.state() == QProcess::Running)
+            if (p.waitForReadyRead(60000))
+                out += p.readAllStandardOutput();
+        QElapsedTimer clock;
+        clock.start();
         if (killAfterMs >= 0 && !p.waitForFinished(int(killAfterMs)))
             ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished(120000);
@@ -141,29 +146,31 @@ void PostingKillTest::killedAndRunAgain()
         return clock.elapsed();
     };
 
-    // A run with nothing to post and one that posts every row: the kills land between the two ends.
-    // The first login of all creates the index table; it is not measured.
+    // The first login of all creates the index table; a run that posts every row sets the span
+    // the kills land in, and every uninterrupted run after a kill keeps it up to date.
     writeGrid(grid, single, 0, true);
     run(-1);
-    const qint64 idle = qMin(run(-1), run(-1));
     writeGrid(grid, single, 0, false);
-    const qint64 whole = run(-1);
-    QVERIFY2(idle > 0 && whole > 0, qPrintable(errors));
+    qint64 whole = run(-1);
+    QVERIFY2(whole > 0, qPrintable(errors));
     QCOMPARE(errors, QString());
-    const qint64 from = idle * 3 / 4;
-    const qint64 to = qMax(whole, idle + 100);
 
     int killed = 0;
     int doubled = 0;
     int missing = 0;
     int unflagged = 0;
-    for (int round = 1; round <= kills; ++round) {
-        writeGrid(grid, single, round, false);
-        if (run(from + QRandomGenerator::global()->bounded(to - from + 1)) == -2)
+    int rounds = 0;
+    // Runs that end before their kill prove nothing: go on until enough were killed, within a bound.
+    while (killed < kills && rounds < 3 * kills) {
+        ++rounds;
+        writeGrid(grid, single, rounds, false);
+        if (run(QRandomGenerator::global()->bounded(whole + 1)) == -2)
             ++killed;
+        else
+            whole = qMax<qint64>(whole * 3 / 4, 1);
         QVERIFY2(run(-1) > 0, "the run after the kill failed");
         for (int k = 0; k < kRows; ++k) {
-            const int lines = linesOn(host, account(single, round, k));
+            const int lines = linesOn(host, account(single, rounds, k));
             doubled += lines > 1;
             missing += lines < 1;
         }
@@ -171,12 +178,12 @@ void PostingKillTest::killedAndRunAgain()
         QVERIFY(!QFile::exists(grid + QStringLiteral(".fis")));
     }
     qInfo("posting %s: %d runs of KORVEN, %d killed before their end, %d rows doubled, %d missing, %d unflagged",
-          single ? "one voucher" : "per row", kills, killed, doubled, missing, unflagged);
+          single ? "one voucher" : "per row", rounds, killed, doubled, missing, unflagged);
     QCOMPARE(errors, QString());
     QCOMPARE(doubled, 0);
     QCOMPARE(missing, 0);
     QCOMPARE(unflagged, 0);
-    QVERIFY(killed >= kills / 4); // most runs die before their end; the count varies with the load
+    QVERIFY2(killed >= kills / 2, "too few runs were killed before their end");
 }
 
 QTEST_GUILESS_MAIN(PostingKillTest)

@@ -25,6 +25,9 @@ void autoPost(bool single)
     QTimer::singleShot(0, Login1, [single] {
         QTimer::singleShot(0, Menuler1, [single] {
             Menuler1->cxCheckBox1->setChecked(single);
+            // Tells the test that the run itself begins, after the login's own work.
+            std::printf("Fiş Oluştur\n");
+            std::fflush(stdout);
             Menuler1->actPost->trigger();
             Menuler1->close();
         });
