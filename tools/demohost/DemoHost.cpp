@@ -460,6 +460,8 @@ public:
         QSqlDatabase db = QSqlDatabase::database(m_name);
         if (!db.commit())
             throw AppError(db.lastError().text());
+        // As the workbench opens it: the mode stays with the file.
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.close();
         if (QFile::exists(m_file) && !QFile::remove(m_file))
             throw AppError(QStringLiteral("Cannot replace \"%1\"").arg(m_file));

@@ -6,15 +6,15 @@
 #include <QSqlError>
 
 HostQuery::HostQuery(HostConnection &connection, const QString &sql)
-    : m_connection(connection), m_sql(sql), m_query(connection.database())
+    : m_connection(connection), m_sql(sql), m_statement(connection.prepared(sql)), m_query(m_statement->query)
 {
-    if (!connection.isOpen())
-        throw AppError(QStringLiteral("Operation is not allowed when the object is closed"));
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(connection.adapt(sql)))
-        throw AppError(connection.serverMessage(m_query.lastError().databaseText().isEmpty()
-                                                    ? m_query.lastError().text()
-                                                    : m_query.lastError().databaseText()));
+}
+
+HostQuery::~HostQuery()
+{
+    // Ends any read still open and leaves the statement ready for its next use.
+    m_query.finish();
+    m_statement->busy = false;
 }
 
 QString HostQuery::isoText(const QDateTime &moment)
@@ -60,10 +60,11 @@ HostQuery &HostQuery::bind(const QString &name, const QVariant &value)
 
 HostQuery &HostQuery::exec()
 {
-    if (!m_query.exec())
-        throw AppError(m_connection.serverMessage(m_query.lastError().databaseText().isEmpty()
-                                                      ? m_query.lastError().text()
-                                                      : m_query.lastError().databaseText()));
+    if (!m_query.exec()) {
+        const QString message = m_connection.errorText(m_query.lastError());
+        m_connection.discard(m_sql, m_statement);
+        throw AppError(message);
+    }
     return *this;
 }
 
