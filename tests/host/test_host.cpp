@@ -337,6 +337,22 @@ private slots:
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray header = raw.read(20);
         QCOMPARE(int(header.at(18)), 2); // write format: WAL
+        raw.close();
+
+        // A log left by a crash beside the file is not replayed into a database built anew there.
+        {
+            HostConnection w(QStringLiteral("t9w"));
+            w.open({QStringLiteral("sqlite:") + dir.path(), QStringLiteral("sa"), QString(), QStringLiteral("C")});
+            w.execute(QStringLiteral("INSERT INTO HARREFNO (HARREFMODUL, HARREFDEGER) VALUES ('4', 1)"));
+            QVERIFY(QFile::copy(file + QStringLiteral("-wal"), dir.filePath(QStringLiteral("left-wal"))));
+        }
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("left-wal")), file + QStringLiteral("-wal")));
+        DemoHost::createCompanyFile(file);
+        HostConnection again(QStringLiteral("t9a"));
+        again.open({QStringLiteral("sqlite:") + dir.path(), QStringLiteral("sa"), QString(), QStringLiteral("C")});
+        HostQuery rows(again, QStringLiteral("SELECT COUNT(*) AS N FROM HARREFNO"));
+        QVERIFY(rows.exec().next());
+        QCOMPARE(rows.integer(QStringLiteral("N")), 0);
     }
 
     void scriptIsAllOrNothing()
