@@ -41,6 +41,34 @@ void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, int(s.size()));
 }
 
+// The named placeholders of a statement, outside its quoted texts and names.
+QHash<QString, int> placeholdersOf(const QString &sql)
+{
+    QHash<QString, int> names;
+    QChar closing;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            closing = c;
+        } else if (c == QLatin1Char('[')) {
+            closing = QLatin1Char(']');
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size()
+                   && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+                ++end;
+            const QString name = sql.mid(i, end - i);
+            if (!names.contains(name))
+                names.insert(name, int(names.size()));
+            i = end - 1;
+        }
+    }
+    return names;
+}
+
 QString sqliteQuote(const QString &name)
 {
     QString n = name;
@@ -245,17 +273,13 @@ std::shared_ptr<HostConnection::Statement> HostConnection::prepared(const QStrin
         fail(QStringLiteral("Operation is not allowed when the object is closed"));
     const auto found = m_statements.constFind(sql);
     if (found != m_statements.cend() && !found.value()->busy) {
-        const std::shared_ptr<Statement> &statement = found.value();
-        statement->busy = true;
-        // As a freshly prepared statement: NULL for every placeholder not bound.
-        QSqlQuery &q = statement->query;
-        for (qsizetype i = 0, n = q.boundValues().size(); i < n; ++i)
-            q.bindValue(int(i), QVariant());
-        return statement;
+        found.value()->busy = true;
+        return found.value();
     }
-    auto statement = std::make_shared<Statement>(Statement{QSqlQuery(database()), true});
+    const QString text = adapt(sql);
+    auto statement = std::make_shared<Statement>(Statement{QSqlQuery(database()), true, placeholdersOf(text)});
     statement->query.setForwardOnly(true);
-    if (!statement->query.prepare(adapt(sql)))
+    if (!statement->query.prepare(text))
         fail(errorText(statement->query.lastError()));
     if (found == m_statements.cend()) {
         if (m_statements.size() >= kMaxStatements)

@@ -101,6 +101,7 @@ private:
     {
         QSqlQuery query;
         bool busy = false;
+        QHash<QString, int> placeholders; // ":name" → its number, in order of first use
     };
     // The statement for this text, adapted and prepared once per connection
     // and current database and reused with new bindings. A text that is still

@@ -6,7 +6,8 @@
 #include <QSqlError>
 
 HostQuery::HostQuery(HostConnection &connection, const QString &sql)
-    : m_connection(connection), m_sql(sql), m_statement(connection.prepared(sql)), m_query(m_statement->query)
+    : m_connection(connection), m_sql(sql), m_statement(connection.prepared(sql)), m_query(m_statement->query),
+      m_bound(m_statement->placeholders.size(), false)
 {
 }
 
@@ -55,11 +56,20 @@ HostQuery &HostQuery::bind(const QString &name, const QVariant &value)
             v = isoText(v.toDate().startOfDay());
     }
     m_query.bindValue(key, v);
+    const int i = m_statement->placeholders.value(key, -1);
+    if (i >= 0)
+        m_bound[i] = true;
     return *this;
 }
 
 HostQuery &HostQuery::exec()
 {
+    // A placeholder this query left unbound is NULL, as on a fresh statement, not
+    // what the statement's last use bound.
+    if (m_bound.contains(false))
+        for (auto it = m_statement->placeholders.cbegin(); it != m_statement->placeholders.cend(); ++it)
+            if (!m_bound.at(it.value()))
+                m_query.bindValue(it.key(), QVariant());
     if (!m_query.exec()) {
         const QString message = m_connection.errorText(m_query.lastError());
         m_connection.discard(m_sql, m_statement);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -52,4 +53,5 @@ private:
     QString m_sql;
     std::shared_ptr<HostConnection::Statement> m_statement;
     QSqlQuery &m_query;
+    QList<bool> m_bound; // per placeholder: bound by this query
 };
