@@ -26,11 +26,14 @@ sqlite3 *handleOf(LedgerFixture &f)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
+// Emptied before the application ends: a connection outliving Qt's SQL
+// driver registry crashes the program's exit.
+std::map<int, std::unique_ptr<LedgerFixture>> g_hosts;
+
 // The demo company with n more voucher lines spread over its chart of accounts.
 LedgerFixture &host(int n)
 {
-    static std::map<int, std::unique_ptr<LedgerFixture>> hosts;
-    auto &f = hosts[n];
+    auto &f = g_hosts[n];
     if (!f) {
         f = std::make_unique<LedgerFixture>(QStringLiteral("bench-%1").arg(n), [](const QString &folder) {
             DemoHost::build(folder);
@@ -137,5 +140,6 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    g_hosts.clear();
     return 0;
 }

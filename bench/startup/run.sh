@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Whole-process start-up figures of KORVEN on the demo host, under Xvfb:
-#   1. program start to the login window shown, against a Qt program that
-#      shows one empty window (the baseline, same run);
-#   2. OK pressed in the login window to the workbench shown.
-# Usage: bash bench/startup/run.sh [rounds]   (needs xdotool, xvfb, the demo)
+# Whole-process start-up figures of KORVEN on the demo host, under Xvfb, as
+# min / median / max over rounds:
+#   - program start to the login window shown, against a Qt program that
+#     shows one empty window (the baseline, same rounds);
+#   - OK pressed to the workbench shown, on a fresh host (the first login
+#     creates and fills the index table) and on the same host again.
+# Each round starts from a fresh copy of the demo host.
+# Usage: bash bench/startup/run.sh [rounds]   (needs xdotool, xvfb)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -11,34 +14,47 @@ rounds=${1:-10}
 command -v xdotool >/dev/null || apt-get install -y -qq xdotool >/dev/null
 cmake -S . -B build -G Ninja -DKORVEN_BUILD_BENCH=ON >/dev/null
 cmake --build build --target KORVEN bench_baseline_window korven-demohost >/dev/null
-[ -f demo/host/QAVRO_MASTERV8.sqlite ] || { mkdir -p demo/host; build/tools/demohost/korven-demohost demo/host >/dev/null; }
-cp -n deploy/VEXU_ENFDEGER.SQL demo/ 2>/dev/null || true
+work=$root/build/bench-startup
+rm -rf "$work" && mkdir -p "$work/pristine" "$work/cwd"
+build/tools/demohost/korven-demohost "$work/pristine" >/dev/null
+cp deploy/VEXU_ENFDEGER.SQL "$work/cwd/"
 printf '[KAYNAK]\r\nSunucu=sqlite:%s\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\r\nMASTER=QAVRO_MASTERV8\r\n' \
-  "$root/demo/host" > build/bin/KORVEN.INI
+  "$work/host" > build/bin/KORVEN.INI
 
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+  set -euo pipefail
   now() { date +%s%N; }
   wait_for() { while ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do sleep 0.005; done; }
-  rounds=$1; root=$2
-  base=0; login=0; open=0
-  cd "$root/demo"
-  for i in $(seq 1 "$rounds"); do
-    t0=$(now); "$root/build/bench/startup/bench_baseline_window" & p=$!
-    wait_for "BASELINE WINDOW"; t1=$(now); kill $p; wait $p 2>/dev/null || true
-    base=$((base + t1 - t0))
-
+  rounds=$1; root=$2; work=$3
+  cd "$work/cwd"
+  : > base; : > login; : > first; : > later
+  # One KORVEN start: login window time into $1, OK-to-workbench time into $2.
+  korven() {
+    local t0 t1 t2 t3 p
     t0=$(now); "$root/build/bin/KORVEN" & p=$!
     wait_for "KORVEN v.1.14"; t1=$(now)
-    login=$((login + t1 - t0))
     sleep 0.3
     xdotool search --name "KORVEN v.1.14" windowfocus --sync key Return
     t2=$(now); wait_for "QAVROSQL"; t3=$(now)
-    open=$((open + t3 - t2))
     kill $p; wait $p 2>/dev/null || true
+    echo $((t1 - t0)) >> "$1"; echo $((t3 - t2)) >> "$2"
+  }
+  for i in $(seq 1 "$rounds"); do
+    t0=$(now); "$root/build/bench/startup/bench_baseline_window" & p=$!
+    wait_for "BASELINE WINDOW"; t1=$(now); kill $p; wait $p 2>/dev/null || true
+    echo $((t1 - t0)) >> base
+    rm -rf "$work/host"; cp -r "$work/pristine" "$work/host"
+    korven login first
+    korven login later
   done
-  ms() { echo "scale=1; $1 / $rounds / 1000000" | bc; }
-  echo "rounds: $rounds"
-  echo "baseline window shown:      $(ms $base) ms"
-  echo "KORVEN login window shown:  $(ms $login) ms  (ratio $(echo "scale=2; $login / $base" | bc))"
-  echo "OK to workbench shown:      $(ms $open) ms  (ratio to baseline start $(echo "scale=2; $open / $base" | bc))"
-' _ "$rounds" "$root"
+  # min / median / max in ms of a file of nanoseconds
+  stats() { sort -n "$1" | awk "{v[NR]=\$1/1e6} END {m = NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2;
+                                  printf \"%7.1f / %7.1f / %7.1f ms\", v[1], m, v[NR]}"; }
+  median() { sort -n "$1" | awk "{v[NR]=\$1} END {printf \"%.0f\\n\", NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}"; }
+  echo "rounds: $rounds (min / median / max)"
+  echo "baseline window shown:          $(stats base)"
+  echo "KORVEN login window shown:      $(stats login)  median ratio to baseline $(echo "scale=2; $(median login) / $(median base)" | bc)"
+  echo "first login on a fresh host:    $(stats first)"
+  echo "later login:                    $(stats later)"
+  echo "first login / later login:      $(echo "scale=2; $(median first) / $(median later)" | bc) (medians)"
+' _ "$rounds" "$root" "$work"

@@ -1,11 +1,104 @@
 #include "AppError.h"
+#include "DemoHost.h"
 #include "HostConnection.h"
 #include "HostFixture.h"
 #include "HostQuery.h"
 #include "HostSql.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A driver that answers a batch with a given number of results, one of them
+// failing, and keeps what it was sent: the server side of a batch, as far as
+// it can be had without a server.
+struct FakeServer
+{
+    QStringList sent;
+    int results = 1;
+    int failingResult = -1; // 0 is the batch's first result
+    int read = 0;           // results handed over
+};
+
+class FakeResult : public QSqlResult
+{
+public:
+    FakeResult(const QSqlDriver *driver, FakeServer &server) : QSqlResult(driver), m_server(server) {}
+
+protected:
+    bool reset(const QString &query) override
+    {
+        m_server.sent << query;
+        m_index = 0;
+        return answer();
+    }
+    bool nextResult() override
+    {
+        ++m_index;
+        if (m_index >= m_server.results)
+            return false;
+        return answer();
+    }
+    QVariant data(int) override { return {}; }
+    bool isNull(int) override { return true; }
+    bool fetch(int) override { return false; }
+    bool fetchFirst() override { return false; }
+    bool fetchLast() override { return false; }
+    int size() override { return -1; }
+    int numRowsAffected() override { return 0; }
+
+private:
+    bool answer()
+    {
+        ++m_server.read;
+        if (m_index == m_server.failingResult) {
+            setLastError(QSqlError(QString(), QStringLiteral("statement %1 failed").arg(m_index), QSqlError::StatementError));
+            setActive(false);
+            return false;
+        }
+        setActive(true);
+        return true;
+    }
+    FakeServer &m_server;
+    int m_index = 0;
+};
+
+class FakeDriver : public QSqlDriver
+{
+public:
+    explicit FakeDriver(FakeServer &server) : m_server(server) {}
+    bool hasFeature(DriverFeature f) const override { return f == MultipleResultSets; }
+    bool open(const QString &, const QString &, const QString &, const QString &, int, const QString &) override
+    {
+        setOpen(true);
+        return true;
+    }
+    void close() override { setOpen(false); }
+    QSqlResult *createResult() const override { return new FakeResult(this, m_server); }
+
+private:
+    FakeServer &m_server;
+};
+
+// Live prepared statements on the connection.
+int statementsOn(const HostConnection &c)
+{
+    const QVariant v = c.database().driver()->handle();
+    sqlite3 *db = *static_cast<sqlite3 *const *>(v.constData());
+    int n = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        ++n;
+    return n;
+}
+
+} // namespace
 
 class HostTest : public QObject
 {
@@ -157,6 +250,233 @@ private slots:
             t.commit();
         }
         QCOMPARE(f.rows(QStringLiteral("QAVRO_01_2023"), QStringLiteral("SELECT MUHKOD FROM MUHHESAP")).size(), 1);
+    }
+
+    void statementsArePreparedOncePerConnectionAndDatabase()
+    {
+        HostFixture f;
+        f.exec(QStringLiteral("QAVRO_01_2024"), {QStringLiteral("INSERT INTO MUHHESAP VALUES ('100', 'KASA 2024')")});
+        HostConnection c(QStringLiteral("t8"));
+        c.open(settings(f));
+        c.use(QStringLiteral("QAVRO_01_2023"));
+        const QString insert = QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHADI1) VALUES (:k, :a)");
+        const QString select = QStringLiteral("SELECT MUHADI1 FROM MUHHESAP WHERE MUHKOD=:k");
+        auto name = [&](const QString &code) {
+            HostQuery q(c, select);
+            q.bind(QStringLiteral("k"), code).exec();
+            return q.next() ? q.value(QStringLiteral("MUHADI1")) : QVariant(QStringLiteral("<none>"));
+        };
+        const int before = statementsOn(c);
+        for (int i = 0; i < 50; ++i)
+            HostQuery(c, insert).bind(QStringLiteral("k"), QString::number(i)).bind(QStringLiteral("a"), QStringLiteral("A")).exec();
+        QCOMPARE(statementsOn(c), before + 1);
+
+        // A placeholder left unbound is NULL, as on a fresh statement.
+        HostQuery(c, insert).bind(QStringLiteral("k"), QStringLiteral("X")).exec();
+        QVERIFY(name(QStringLiteral("X")).isNull());
+        QCOMPARE(name(QStringLiteral("7")).toString(), QStringLiteral("A"));
+
+        // A read left half-way ends with its query; the next one starts at the top.
+        {
+            HostQuery q(c, QStringLiteral("SELECT MUHKOD FROM MUHHESAP ORDER BY MUHKOD"));
+            q.exec().next();
+        }
+        HostQuery all(c, QStringLiteral("SELECT MUHKOD FROM MUHHESAP ORDER BY MUHKOD"));
+        QCOMPARE(all.exec().all().size(), 51);
+
+        // The same text read inside its own read gets a statement of its own.
+        HostQuery outer(c, select);
+        outer.bind(QStringLiteral("k"), QStringLiteral("1")).exec();
+        QCOMPARE(name(QStringLiteral("2")).toString(), QStringLiteral("A"));
+        QVERIFY(outer.next());
+        QCOMPARE(outer.text(QStringLiteral("MUHADI1")), QStringLiteral("A"));
+        QVERIFY(!outer.next());
+
+        // A failed run does not spoil the text's next run.
+        c.execute(QStringLiteral("CREATE UNIQUE INDEX K ON MUHHESAP (MUHKOD)"));
+        QCOMPARE(failure([&] {
+                     HostQuery(c, insert).bind(QStringLiteral("k"), QStringLiteral("1")).bind(QStringLiteral("a"), QStringLiteral("B")).exec();
+                 }).left(21),
+                 QStringLiteral("Violation of PRIMARY "));
+        HostQuery(c, insert).bind(QStringLiteral("k"), QStringLiteral("Y")).bind(QStringLiteral("a"), QStringLiteral("B")).exec();
+        QCOMPARE(name(QStringLiteral("Y")).toString(), QStringLiteral("B"));
+
+        // Unqualified names follow the current database.
+        c.use(QStringLiteral("QAVRO_01_2024"));
+        QCOMPARE(name(QStringLiteral("100")).toString(), QStringLiteral("KASA 2024"));
+        QCOMPARE(name(QStringLiteral("7")).toString(), QStringLiteral("<none>"));
+    }
+
+    void embeddedDatabasesAreDurableAndShared()
+    {
+        HostFixture f;
+        HostConnection c(QStringLiteral("t9"));
+        c.open(settings(f));
+        c.use(QStringLiteral("QAVRO_01_2023"));
+        // Attached on demand by a qualified name.
+        HostQuery(c, QStringLiteral("SELECT COUNT(*) AS N FROM [QAVRO_MASTERV8].dbo.[SIRKET]")).exec();
+        for (const QString &schema : {QStringLiteral("main"), QStringLiteral("\"QAVRO_MASTERV8\"")}) {
+            HostQuery mode(c, QStringLiteral("PRAGMA %1.journal_mode").arg(schema));
+            QVERIFY(mode.exec().next());
+            QCOMPARE(mode.record().value(0).toString(), QStringLiteral("wal"));
+            HostQuery sync(c, QStringLiteral("PRAGMA %1.synchronous").arg(schema));
+            QVERIFY(sync.exec().next());
+            QCOMPARE(sync.record().value(0).toInt(), 2); // FULL
+        }
+        // Another process's connection reads the committed rows while a write is open.
+        f.exec(QStringLiteral("QAVRO_01_2023"), {QStringLiteral("INSERT INTO MUHHESAP VALUES ('100', 'KASA')")});
+        HostTransaction t(c);
+        c.execute(QStringLiteral("INSERT INTO MUHHESAP VALUES ('102', 'BANKA')"));
+        QCOMPARE(f.rows(QStringLiteral("QAVRO_01_2023"), QStringLiteral("SELECT MUHKOD FROM MUHHESAP")), QStringList{QStringLiteral("100")});
+
+        // The demo host's files are made in the same mode.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("C.sqlite"));
+        DemoHost::createCompanyFile(file);
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray header = raw.read(20);
+        QCOMPARE(int(header.at(18)), 2); // write format: WAL
+        raw.close();
+
+        // A log left by a crash beside the file is not replayed into a database built anew there.
+        {
+            HostConnection w(QStringLiteral("t9w"));
+            w.open({QStringLiteral("sqlite:") + dir.path(), QStringLiteral("sa"), QString(), QStringLiteral("C")});
+            w.execute(QStringLiteral("INSERT INTO HARREFNO (HARREFMODUL, HARREFDEGER) VALUES ('4', 1)"));
+            QVERIFY(QFile::copy(file + QStringLiteral("-wal"), dir.filePath(QStringLiteral("left-wal"))));
+        }
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("left-wal")), file + QStringLiteral("-wal")));
+        DemoHost::createCompanyFile(file);
+        HostConnection again(QStringLiteral("t9a"));
+        again.open({QStringLiteral("sqlite:") + dir.path(), QStringLiteral("sa"), QString(), QStringLiteral("C")});
+        HostQuery rows(again, QStringLiteral("SELECT COUNT(*) AS N FROM HARREFNO"));
+        QVERIFY(rows.exec().next());
+        QCOMPARE(rows.integer(QStringLiteral("N")), 0);
+    }
+
+    void scriptIsAllOrNothing()
+    {
+        HostFixture f;
+        HostConnection c(QStringLiteral("t10"));
+        c.open(settings(f));
+        c.execute(HostSql::createIndexTable(c.engine()));
+        const QString broken = HostFixture::defaultScript() + QStringLiteral("INSERT INTO NOPE VALUES (1);\r\n");
+        QCOMPARE(failure([&] { c.executeBatch(broken); }), QStringLiteral("Invalid object name 'NOPE'."));
+        QVERIFY(!c.inTransaction());
+        QVERIFY(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT * FROM VEXU_ENFDEGER")).isEmpty());
+        // Inside a running transaction the script is part of it.
+        {
+            HostTransaction t(c);
+            c.executeBatch(HostFixture::defaultScript());
+            QVERIFY(c.inTransaction());
+        }
+        QVERIFY(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT * FROM VEXU_ENFDEGER")).isEmpty());
+        c.executeBatch(HostFixture::defaultScript());
+        QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT * FROM VEXU_ENFDEGER")).size(), 4);
+    }
+
+    void serverBatchSendsOneTransactionAndReadsEveryResult_data()
+    {
+        QTest::addColumn<int>("results");
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("all succeed") << 5 << -1 << QString();
+        QTest::newRow("first fails") << 5 << 0 << QStringLiteral("statement 0 failed");
+        QTest::newRow("a later one fails") << 5 << 3 << QStringLiteral("statement 3 failed");
+        QTest::newRow("the last fails") << 5 << 4 << QStringLiteral("statement 4 failed");
+    }
+    void serverBatchSendsOneTransactionAndReadsEveryResult()
+    {
+        QFETCH(int, results);
+        QFETCH(int, failing);
+        QFETCH(QString, error);
+        FakeServer server;
+        server.results = results;
+        server.failingResult = failing;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(new FakeDriver(server), QStringLiteral("fake"));
+            QVERIFY(db.open());
+            const QString script = QStringLiteral("INSERT INTO T VALUES (1);\r\nINSERT INTO T VALUES (2)");
+            QSqlQuery q(db);
+            QCOMPARE(HostConnection::runBatch(q, HostSql::scriptBatch(script, true)), error);
+            QCOMPARE(server.read, failing < 0 ? results : failing + 1);
+            QCOMPARE(server.sent, QStringList{QStringLiteral("SET NOCOUNT ON;\r\nSET XACT_ABORT ON;\r\nBEGIN TRANSACTION;\r\n") + script
+                                              + QStringLiteral("\r\nCOMMIT TRANSACTION;")});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fake"));
+        // Inside a running transaction the batch opens none of its own; after a failure its own is rolled back.
+        QCOMPARE(HostSql::scriptBatch(QStringLiteral("X"), false), QStringLiteral("SET NOCOUNT ON;\r\nSET XACT_ABORT ON;\r\nX"));
+        QCOMPARE(HostSql::afterScriptBatch(true),
+                 QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION; SET XACT_ABORT OFF; SET NOCOUNT OFF;"));
+        QCOMPARE(HostSql::afterScriptBatch(false), QStringLiteral("SET XACT_ABORT OFF; SET NOCOUNT OFF;"));
+    }
+
+    // Two processes post at once: each row reads before it writes, and neither fails.
+    void twoProcessesWriteAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString company = QStringLiteral("QAVRO_01_2024");
+        DemoHost::createCompanyFile(dir.filePath(company + QStringLiteral(".sqlite")));
+        HostConnection c(QStringLiteral("t11"));
+        c.open({QStringLiteral("sqlite:") + dir.path(), QStringLiteral("sa"), QString(), company});
+        c.execute(QStringLiteral("INSERT INTO HARREFNO (HARREFMODUL, HARREFDEGER) VALUES ('4', 100)"));
+
+        const int rows = 40;
+        QProcess a, b;
+        for (QProcess *p : {&a, &b})
+            p->start(QStringLiteral(HOST_WRITER), {dir.path(), company, QStringLiteral("post"), QString::number(rows)});
+        QSet<int> references;
+        for (QProcess *p : {&a, &b}) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    references.insert(line.toInt());
+        }
+        QCOMPARE(references.size(), 2 * rows);
+        HostQuery counter(c, QStringLiteral("SELECT HARREFDEGER FROM HARREFNO WHERE HARREFMODUL='4'"));
+        QVERIFY(counter.exec().next());
+        QCOMPARE(counter.integer(QStringLiteral("HARREFDEGER")), 100 + 2 * rows);
+    }
+
+    // A writer waits for another process's write; when the wait runs out it says so in Turkish.
+    void aWriterWaitsThenGivesUpClearly_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<bool>("gets");
+        QTest::newRow("released in time") << 700 << true;
+        QTest::newRow("held past the timeout") << HostConnection::kBusyTimeoutMs + 2000 << false;
+    }
+    void aWriterWaitsThenGivesUpClearly()
+    {
+        QFETCH(int, heldMs);
+        QFETCH(bool, gets);
+        QTemporaryDir dir;
+        const QString company = QStringLiteral("QAVRO_01_2024");
+        DemoHost::createCompanyFile(dir.filePath(company + QStringLiteral(".sqlite")));
+        HostConnection c(QStringLiteral("t12"));
+        c.open({QStringLiteral("sqlite:") + dir.path(), QStringLiteral("sa"), QString(), company});
+        QProcess holder;
+        holder.start(QStringLiteral(HOST_WRITER), {dir.path(), company, QStringLiteral("hold"), QString::number(heldMs)});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+        QElapsedTimer waited;
+        waited.start();
+        const QString message = failure([&] {
+            HostTransaction t(c);
+            c.execute(QStringLiteral("INSERT INTO HARREFNO (HARREFMODUL, HARREFDEGER) VALUES ('4', 1)"));
+            t.commit();
+        });
+        if (gets) {
+            QCOMPARE(message, QString());
+            QVERIFY(waited.elapsed() >= heldMs / 2);
+        } else {
+            QCOMPARE(message, HostConnection::busyMessage());
+            QVERIFY(message.startsWith(QStringLiteral("Veritabanı başka bir işlem tarafından kullanılıyor")));
+        }
+        QVERIFY(holder.waitForFinished(20000));
+        QCOMPARE(holder.exitCode(), 0);
     }
 
     void likeLiteralMatchesItself()

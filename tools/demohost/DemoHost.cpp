@@ -463,9 +463,14 @@ public:
         QSqlDatabase db = QSqlDatabase::database(m_name);
         if (!db.commit())
             throw AppError(db.lastError().text());
+        // As the workbench opens it: the mode stays with the file.
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.close();
         if (QFile::exists(m_file) && !QFile::remove(m_file))
             throw AppError(QStringLiteral("Cannot replace \"%1\"").arg(m_file));
+        // A log left by an earlier file of this name would be replayed into the new one.
+        for (const char *log : {"-wal", "-shm"})
+            QFile::remove(m_file + QLatin1String(log));
         if (!QFile::rename(m_building, m_file))
             throw AppError(QStringLiteral("Cannot create \"%1\"").arg(m_file));
         m_done = true;

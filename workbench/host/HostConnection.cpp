@@ -1,6 +1,7 @@
 #include "HostConnection.h"
 
 #include "AppError.h"
+#include "HostSql.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 namespace {
 
 const QString kEmbeddedPrefix = QStringLiteral("sqlite:");
+// Enough for every statement text of a run; texts built with their values inline do not pile up.
+constexpr qsizetype kMaxStatements = 64;
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
@@ -36,6 +39,34 @@ void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     while (s.endsWith(QLatin1Char(' ')))
         s.chop(1);
     sqlite3_result_int(ctx, int(s.size()));
+}
+
+// The named placeholders of a statement, outside its quoted texts and names.
+QHash<QString, int> placeholdersOf(const QString &sql)
+{
+    QHash<QString, int> names;
+    QChar closing;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            closing = c;
+        } else if (c == QLatin1Char('[')) {
+            closing = QLatin1Char(']');
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size()
+                   && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+                ++end;
+            const QString name = sql.mid(i, end - i);
+            if (!names.contains(name))
+                names.insert(name, int(names.size()));
+            i = end - 1;
+        }
+    }
+    return names;
 }
 
 QString sqliteQuote(const QString &name)
@@ -130,6 +161,8 @@ QString HostConnection::serverMessage(const QString &driverText) const
     static const QRegularExpression exists(QStringLiteral("^table \"?([^\"\\s]+)\"? already exists"));
     if (m_engine != Engine::Embedded)
         return driverText;
+    if (driverText.startsWith(QLatin1String("database is locked")))
+        return busyMessage();
     QRegularExpressionMatch m;
     auto bare = [](QString name) {
         if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
@@ -150,6 +183,18 @@ QString HostConnection::serverMessage(const QString &driverText) const
     if ((m = exists.match(driverText)).hasMatch())
         return QStringLiteral("There is already an object named '%1' in the database.").arg(bare(m.captured(1)));
     return driverText;
+}
+
+QString HostConnection::busyMessage()
+{
+    return QStringLiteral("Veritabanı başka bir işlem tarafından kullanılıyor ve %1 saniye içinde serbest kalmadı. "
+                          "Başka bir yerde süren fiş oluşturma veya kapatma işlemi bittikten sonra tekrar deneyin.")
+        .arg(kBusyTimeoutMs / 1000);
+}
+
+QString HostConnection::errorText(const QSqlError &error) const
+{
+    return serverMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
 
 QSqlDatabase HostConnection::database() const
@@ -196,11 +241,12 @@ void HostConnection::openEmbedded(const QString &database)
         QSqlDatabase::removeDatabase(m_name);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     }
+    forgetStatements();
     if (db.isOpen())
         db.close();
     db.setDatabaseName(file);
     // Never create a database that is not there.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!QFileInfo::exists(file) || !db.open())
         fail(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
     if (sqlite3 *h = sqliteHandle(db)) {
@@ -209,6 +255,50 @@ void HostConnection::openEmbedded(const QString &database)
     m_attached.clear();
     m_current = database;
     m_open = true;
+    makeDurable(QStringLiteral("main"));
+}
+
+void HostConnection::makeDurable(const QString &schema)
+{
+    // A committed row survives a power cut, and other processes read while one writes.
+    // A file this process may only read stays in its mode.
+    QSqlQuery q(database());
+    q.exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(sqliteQuote(schema)));
+    q.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(sqliteQuote(schema)));
+}
+
+std::shared_ptr<HostConnection::Statement> HostConnection::prepared(const QString &sql)
+{
+    if (!isOpen())
+        fail(QStringLiteral("Operation is not allowed when the object is closed"));
+    const auto found = m_statements.constFind(sql);
+    if (found != m_statements.cend() && !found.value()->busy) {
+        found.value()->busy = true;
+        return found.value();
+    }
+    const QString text = adapt(sql);
+    auto statement = std::make_shared<Statement>(Statement{QSqlQuery(database()), true, placeholdersOf(text)});
+    statement->query.setForwardOnly(true);
+    if (!statement->query.prepare(text))
+        fail(errorText(statement->query.lastError()));
+    if (found == m_statements.cend()) {
+        if (m_statements.size() >= kMaxStatements)
+            m_statements.removeIf([](const auto &entry) { return !entry.value()->busy; });
+        m_statements.insert(sql, statement);
+    }
+    return statement;
+}
+
+void HostConnection::discard(const QString &sql, const std::shared_ptr<Statement> &statement)
+{
+    const auto found = m_statements.constFind(sql);
+    if (found != m_statements.cend() && found.value() == statement)
+        m_statements.erase(found);
+}
+
+void HostConnection::forgetStatements()
+{
+    m_statements.clear();
 }
 
 void HostConnection::reopen()
@@ -218,6 +308,7 @@ void HostConnection::reopen()
 
 void HostConnection::close()
 {
+    forgetStatements();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -255,6 +346,7 @@ void HostConnection::use(const QString &name)
     }
     execute(QStringLiteral("USE ") + quoteName(name));
     m_current = name;
+    forgetStatements();
 }
 
 void HostConnection::ensureAttached(const QString &name)
@@ -273,6 +365,7 @@ void HostConnection::ensureAttached(const QString &name)
     if (!q.exec())
         fail(q.lastError().databaseText());
     m_attached.append(name);
+    makeDurable(name);
 }
 
 QString HostConnection::adapt(const QString &sql)
@@ -328,30 +421,69 @@ void HostConnection::execute(const QString &sql)
     if (!isOpen())
         fail(QStringLiteral("Operation is not allowed when the object is closed"));
     const QString text = adapt(sql);
+    // Tables may come and go here; statements prepared before are made again.
+    forgetStatements();
     QSqlQuery q(database());
     if (!q.exec(text))
-        fail(serverMessage(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText()));
+        fail(errorText(q.lastError()));
 }
 
 void HostConnection::executeBatch(const QString &sql)
 {
     if (!isOpen())
         fail(QStringLiteral("Operation is not allowed when the object is closed"));
+    forgetStatements();
     if (m_engine == Engine::SqlServer) {
-        execute(sql);
+        executeServerBatch(sql);
         return;
     }
+    // Attaches what the script names before the transaction, which ATTACH cannot run in.
     const QString text = adapt(sql);
     sqlite3 *h = sqliteHandle(database());
     if (!h)
         fail(QStringLiteral("The embedded engine is not available."));
+    const bool own = !m_inTransaction;
+    if (own)
+        begin();
     char *error = nullptr;
-    // A batch stops at its first failing statement; what ran before it stays, as on the server.
     if (sqlite3_exec(h, text.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "error");
         sqlite3_free(error);
+        if (own) {
+            try {
+                rollback();
+            } catch (const AppError &) {
+            }
+        }
         fail(serverMessage(message));
     }
+    if (own)
+        commit();
+}
+
+void HostConnection::executeServerBatch(const QString &sql)
+{
+    const bool own = !m_inTransaction;
+    QString error;
+    {
+        QSqlQuery q(database());
+        error = runBatch(q, HostSql::scriptBatch(sql, own));
+    }
+    QSqlQuery after(database());
+    after.exec(HostSql::afterScriptBatch(own && !error.isEmpty()));
+    if (!error.isEmpty())
+        fail(error);
+}
+
+QString HostConnection::runBatch(QSqlQuery &query, const QString &text)
+{
+    auto message = [](const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); };
+    if (!query.exec(text))
+        return message(query.lastError());
+    // A statement's error after the first comes only with its own result.
+    while (query.nextResult()) {
+    }
+    return query.lastError().isValid() ? message(query.lastError()) : QString();
 }
 
 void HostConnection::begin()
@@ -360,8 +492,15 @@ void HostConnection::begin()
         fail(QStringLiteral("A transaction is already running."));
     if (!isOpen())
         fail(QStringLiteral("Operation is not allowed when the object is closed"));
-    if (!database().transaction())
+    if (m_engine == Engine::Embedded) {
+        // The write lock is taken now, waiting up to the busy timeout: a transaction
+        // that began with a read could not wait for it later and would fail at once.
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            fail(errorText(q.lastError()));
+    } else if (!database().transaction()) {
         fail(database().lastError().text());
+    }
     m_inTransaction = true;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class HostQuery;
 
@@ -16,6 +19,9 @@ class HostQuery;
 // Both behave as SQL Server does where the workbench relies on it: a current
 // database switched with USE, names like [db].dbo.[table], one script run as
 // one batch, WITH (NOLOCK) accepted, the server's kind of error messages.
+// The embedded engine is durable and shared: WAL with synchronous FULL, a
+// busy timeout, and write transactions begun IMMEDIATE, so that a second
+// process waits for the first instead of failing.
 class HostConnection
 {
 public:
@@ -48,7 +54,9 @@ public:
 
     // USE [database]. Throws when it does not exist; the current one stays.
     void use(const QString &database);
-    // Runs a script (many statements) as one batch.
+    // Runs a script (many statements) as one batch, all or nothing: in a
+    // transaction of its own unless one is running. The first error of any
+    // statement is thrown.
     void executeBatch(const QString &sql);
     // Runs one statement without parameters.
     void execute(const QString &sql);
@@ -75,10 +83,38 @@ public:
 
     // Turns a driver error into the server's kind of message.
     QString serverMessage(const QString &driverText) const;
+    // What a writer is told when another process kept the database locked
+    // for longer than the busy timeout.
+    static QString busyMessage();
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    // Sends one batch and reads every result it yields; returns the first
+    // error (empty when none), so that no failing statement after the first
+    // goes unseen.
+    static QString runBatch(QSqlQuery &query, const QString &text);
 
 private:
+    friend class HostQuery;
+
+    // A statement prepared on this connection; busy while a HostQuery holds it.
+    struct Statement
+    {
+        QSqlQuery query;
+        bool busy = false;
+        QHash<QString, int> placeholders; // ":name" → its number, in order of first use
+    };
+    // The statement for this text, adapted and prepared once per connection
+    // and current database and reused with new bindings. A text that is still
+    // being read elsewhere gets a statement of its own.
+    std::shared_ptr<Statement> prepared(const QString &sql);
+    // A statement whose run failed is prepared anew next time.
+    void discard(const QString &sql, const std::shared_ptr<Statement> &statement);
+    void forgetStatements();
     void openEmbedded(const QString &database);
+    void makeDurable(const QString &schema);
     void ensureAttached(const QString &database);
+    void executeServerBatch(const QString &sql);
+    QString errorText(const QSqlError &error) const;
     [[noreturn]] void fail(const QString &message) const;
 
     QString m_name;
@@ -87,6 +123,7 @@ private:
     QString m_folder;         // embedded engine
     QString m_current;        // current database's name
     QStringList m_attached;   // embedded engine: databases attached by name
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
     bool m_inTransaction = false;
     bool m_open = false;
 };

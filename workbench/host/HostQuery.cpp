@@ -6,15 +6,16 @@
 #include <QSqlError>
 
 HostQuery::HostQuery(HostConnection &connection, const QString &sql)
-    : m_connection(connection), m_sql(sql), m_query(connection.database())
+    : m_connection(connection), m_sql(sql), m_statement(connection.prepared(sql)), m_query(m_statement->query),
+      m_bound(m_statement->placeholders.size(), false)
 {
-    if (!connection.isOpen())
-        throw AppError(QStringLiteral("Operation is not allowed when the object is closed"));
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(connection.adapt(sql)))
-        throw AppError(connection.serverMessage(m_query.lastError().databaseText().isEmpty()
-                                                    ? m_query.lastError().text()
-                                                    : m_query.lastError().databaseText()));
+}
+
+HostQuery::~HostQuery()
+{
+    // Ends any read still open and leaves the statement ready for its next use.
+    m_query.finish();
+    m_statement->busy = false;
 }
 
 QString HostQuery::isoText(const QDateTime &moment)
@@ -55,15 +56,25 @@ HostQuery &HostQuery::bind(const QString &name, const QVariant &value)
             v = isoText(v.toDate().startOfDay());
     }
     m_query.bindValue(key, v);
+    const int i = m_statement->placeholders.value(key, -1);
+    if (i >= 0)
+        m_bound[i] = true;
     return *this;
 }
 
 HostQuery &HostQuery::exec()
 {
-    if (!m_query.exec())
-        throw AppError(m_connection.serverMessage(m_query.lastError().databaseText().isEmpty()
-                                                      ? m_query.lastError().text()
-                                                      : m_query.lastError().databaseText()));
+    // A placeholder this query left unbound is NULL, as on a fresh statement, not
+    // what the statement's last use bound.
+    if (m_bound.contains(false))
+        for (auto it = m_statement->placeholders.cbegin(); it != m_statement->placeholders.cend(); ++it)
+            if (!m_bound.at(it.value()))
+                m_query.bindValue(it.key(), QVariant());
+    if (!m_query.exec()) {
+        const QString message = m_connection.errorText(m_query.lastError());
+        m_connection.discard(m_sql, m_statement);
+        throw AppError(message);
+    }
     return *this;
 }
 

@@ -2,22 +2,30 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
-class HostConnection;
+#include "HostConnection.h"
+
+#include <memory>
 
 // One statement on the host connection with named parameters (":pKOD").
 // Values are bound the way the server stores them: on the embedded engine a
 // date or date-time becomes ISO text "YYYY-MM-DD HH:MM:SS".
 // Every failure throws AppError with the server's kind of message.
+// The statement is prepared once per connection; the next HostQuery of the
+// same text reuses it with new bindings.
 class HostQuery
 {
 public:
     HostQuery(HostConnection &connection, const QString &sql);
+    ~HostQuery();
+    HostQuery(const HostQuery &) = delete;
+    HostQuery &operator=(const HostQuery &) = delete;
 
     HostQuery &bind(const QString &name, const QVariant &value);
     // Runs the statement; returns itself so a SELECT can be read.
@@ -43,5 +51,7 @@ public:
 private:
     HostConnection &m_connection;
     QString m_sql;
-    QSqlQuery m_query;
+    std::shared_ptr<HostConnection::Statement> m_statement;
+    QSqlQuery &m_query;
+    QList<bool> m_bound; // per placeholder: bound by this query
 };

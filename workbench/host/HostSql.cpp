@@ -69,3 +69,24 @@ QString lastIdentity(HostConnection::Engine engine)
 }
 
 } // namespace HostSql
+
+namespace HostSql {
+
+QString scriptBatch(const QString &script, bool ownTransaction)
+{
+    QString text = QStringLiteral("SET NOCOUNT ON;\r\nSET XACT_ABORT ON;\r\n");
+    if (ownTransaction)
+        text += QStringLiteral("BEGIN TRANSACTION;\r\n");
+    text += script;
+    if (ownTransaction)
+        text += QStringLiteral("\r\nCOMMIT TRANSACTION;");
+    return text;
+}
+
+QString afterScriptBatch(bool rollBack)
+{
+    const QString reset = QStringLiteral("SET XACT_ABORT OFF; SET NOCOUNT OFF;");
+    return rollBack ? QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION; ") + reset : reset;
+}
+
+} // namespace HostSql

@@ -29,6 +29,14 @@ QVariant zeroDateTime(HostConnection::Engine engine);
 } // namespace HostSql
 
 namespace HostSql {
+// A script sent to SQL Server as one batch: no row counts between its
+// statements and, in a transaction of its own, all or nothing (any error ends
+// the batch and rolls it back).
+QString scriptBatch(const QString &script, bool ownTransaction);
+// Sent after such a batch: the session's settings as before and, when the
+// batch failed, its own transaction rolled back if it is still open (a name
+// the server cannot resolve ends the batch but leaves the transaction open).
+QString afterScriptBatch(bool rollBack);
 // The identity value of the row just inserted on this connection, as column "Id".
 QString lastIdentity(HostConnection::Engine engine);
 } // namespace HostSql
