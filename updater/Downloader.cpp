@@ -105,10 +105,14 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     QByteArray buffer(kReadBuffer, Qt::Uninitialized);
     auto onData = [&] {
         onHeaders();
+        // Everything that has arrived is taken before the progress is told: the
+        // window may run the message loop on that signal (a message box), and the
+        // data already here would otherwise wait behind it with no new signal.
+        const qint64 before = received;
         while (limitError.isNull() && writeError.isNull()) {
             const qint64 n = reply->read(buffer.data(), buffer.size());
             if (n <= 0)
-                return;
+                break;
             if (received + n > m_limit) {
                 limitError = overLimit(m_limit);
                 reply->abort();
@@ -122,8 +126,9 @@ void Downloader::get(const QUrl &url, QIODevice *out)
                 return;
             }
             received += n;
-            Q_EMIT work(received);
         }
+        if (received != before)
+            Q_EMIT work(received);
     };
 
     QEventLoop loop;
