@@ -360,8 +360,10 @@ private slots:
     {
         destroyWindowSet();
         const QStringList left{settingsFile() + QStringLiteral(".Ab12Cd"), QStringLiteral("KORVEN.LOG.x9Y8z7"),
-                               QStringLiteral("01_2023.vexu.Qw3Er5"), QStringLiteral("FISDATA.vexu.aaBB11")};
-        const QStringList mine{QStringLiteral("01_2023.vexu.bak"), QStringLiteral("notes.txt.Ab12Cd"), QStringLiteral("KORVEN.LOG.backup")};
+                               QStringLiteral("01_2023.vexu.Qw3Er5"), QStringLiteral("FISDATA.vexu.aaBB11"),
+                               QStringLiteral("01_2023.vexu.kapatma.tmp")};
+        const QStringList mine{QStringLiteral("01_2023.vexu.bak"), QStringLiteral("notes.txt.Ab12Cd"), QStringLiteral("KORVEN.LOG.backup"),
+                               QStringLiteral("01_2023.vexu.kapatma"), QStringLiteral("01_2023.vexu.fis")};
         TextFile::writeAll(QStringLiteral("01_2023.vexu"), "HESKOD\r\n");
         TextFile::writeAll(QStringLiteral("FISDATA.vexu"), "HESKOD\r\n");
         for (const QString &name : left + mine)
