@@ -3,6 +3,7 @@
 #include "EnfDeger.h"
 #include "Globals.h"
 #include "HostFixture.h"
+#include "HostSql.h"
 #include "IniFile.h"
 #include "Login.h"
 #include "Menuler.h"
@@ -83,6 +84,12 @@ class WorkbenchStartTest : public QObject
             if (a->text() == glyph)
                 return a;
         return nullptr;
+    }
+
+    void createIndexTable()
+    {
+        QCOMPARE(host->exec(QStringLiteral("QAVRO_MASTERV8"), {HostSql::createIndexTable(HostConnection::Engine::Embedded)}),
+                 QStringList());
     }
 
     int indexRows(const QString &where = QString())
@@ -272,33 +279,43 @@ private slots:
 
     void loginFailures_data()
     {
+        // A script that fails on its second line, after a row went in.
+        const QString failing = QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) VALUES (2023, 1, 1);\r\n"
+                                               "INSERT INTO VEXU_ENFDEGER_ESKI (YIL) VALUES (2023);\r\n");
+        const QString invalid = QStringLiteral("Invalid object name 'VEXU_ENFDEGER_ESKI'.");
         QTest::addColumn<QString>("company");
-        QTest::addColumn<bool>("script");
+        QTest::addColumn<QString>("script"); // null: no script file
         QTest::addColumn<bool>("tableFirst");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("rows"); // index rows afterwards, -1: no table
-        QTest::newRow("no company database") << QStringLiteral("09") << true << false
+        const QString good = HostFixture::defaultScript();
+        QTest::newRow("no company database") << QStringLiteral("09") << good << false
                                              << QStringLiteral("Database 'QAVRO_09_2023' does not exist. Make sure that the name is entered correctly.") << 4;
-        QTest::newRow("empty company") << QString() << true << false
+        QTest::newRow("empty company") << QString() << good << false
                                        << QStringLiteral("Database 'QAVRO__2023' does not exist. Make sure that the name is entered correctly.") << 4;
-        QTest::newRow("script missing, table there") << QStringLiteral("01") << false << true
-                                                     << QStringLiteral("There is already an object named 'VEXU_ENFDEGER' in the database.") << 0;
-        QTest::newRow("script missing, no table") << QStringLiteral("01") << false << false
+        // With the table there, the script's own error is shown, not the create's.
+        QTest::newRow("script missing, table there") << QStringLiteral("01") << QString() << true
+                                                     << QStringLiteral("Cannot open file") << 0;
+        QTest::newRow("script missing, no table") << QStringLiteral("01") << QString() << false
                                                   << QStringLiteral("Cannot open file") << 0;
-        QTest::newRow("company leads out of the folder") << QStringLiteral("../01") << true << false
+        QTest::newRow("script fails, table there") << QStringLiteral("01") << failing << true << invalid << 0;
+        QTest::newRow("script fails, no table") << QStringLiteral("01") << failing << false << invalid << 0;
+        QTest::newRow("company leads out of the folder") << QStringLiteral("../01") << good << false
                                                          << QStringLiteral("Firma kodu veya dönem geçersiz") << 4;
     }
     void loginFailures()
     {
         QFETCH(QString, company);
-        QFETCH(bool, script);
+        QFETCH(QString, script);
         QFETCH(bool, tableFirst);
         QFETCH(QString, message);
         QFETCH(int, rows);
         if (tableFirst)
-            host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("CREATE TABLE VEXU_ENFDEGER (Id INTEGER PRIMARY KEY AUTOINCREMENT, YIL INTEGER, AY INTEGER, DEGER FLOAT)")});
-        if (!script)
+            createIndexTable();
+        if (script.isNull())
             host->removeScript();
+        else
+            host->writeScript(script);
         fillLogin(company);
         QVERIFY(!pressOk());
         QCOMPARE(errors.size(), 1);
@@ -308,6 +325,28 @@ private slots:
         QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
         QCOMPARE(indexRows(), rows);
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // Another writer holds the master database past the busy wait while the
+    // table is there: the user reads about the wait, not about the table.
+    void lockedMasterSaysSo()
+    {
+        createIndexTable();
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(host->file(QStringLiteral("QAVRO_MASTERV8")));
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            fillLogin();
+            const bool opened = pressOk();
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            holder.close();
+            QVERIFY(!opened);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QCOMPARE(errors, QStringList{HostConnection::busyMessage()});
+        QCOMPARE(indexRows(), 0);
     }
 
     void failedConnectWritesNothing()
@@ -360,8 +399,10 @@ private slots:
     {
         destroyWindowSet();
         const QStringList left{settingsFile() + QStringLiteral(".Ab12Cd"), QStringLiteral("KORVEN.LOG.x9Y8z7"),
-                               QStringLiteral("01_2023.vexu.Qw3Er5"), QStringLiteral("FISDATA.vexu.aaBB11")};
-        const QStringList mine{QStringLiteral("01_2023.vexu.bak"), QStringLiteral("notes.txt.Ab12Cd"), QStringLiteral("KORVEN.LOG.backup")};
+                               QStringLiteral("01_2023.vexu.Qw3Er5"), QStringLiteral("FISDATA.vexu.aaBB11"),
+                               QStringLiteral("01_2023.vexu.kapatma.tmp")};
+        const QStringList mine{QStringLiteral("01_2023.vexu.bak"), QStringLiteral("notes.txt.Ab12Cd"), QStringLiteral("KORVEN.LOG.backup"),
+                               QStringLiteral("01_2023.vexu.kapatma"), QStringLiteral("01_2023.vexu.fis")};
         TextFile::writeAll(QStringLiteral("01_2023.vexu"), "HESKOD\r\n");
         TextFile::writeAll(QStringLiteral("FISDATA.vexu"), "HESKOD\r\n");
         for (const QString &name : left + mine)

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "HostQuery.h"
+#include "HostSchema.h"
 
 #include <QFile>
 #include <QtTest>
@@ -10,133 +11,8 @@
 
 namespace {
 
-// The host tables the ledger touches, with the host's column types; a text
-// longer than its column is refused, as the server does.
-const char kSchema[] = R"SQL(
-CREATE TABLE MUHFIS (
-  [MUHFISTAR] datetime NULL,
-  [MUHFISNO] varchar(40) NULL CHECK(length([MUHFISNO])<=40),
-  [MUHFISCINSI] int NULL,
-  [MUHFISYEVNO] int NULL,
-  [MUHFISREFNO] int NULL,
-  [MUHFISKAYITONC] int NULL,
-  [MUHFISBORCTOP] decimal(28,9) NULL,
-  [MUHFISALACAKTOP] decimal(28,9) NULL,
-  [MUHFISDOVBORCTOP] decimal(28,9) NULL,
-  [MUHFISDOVALACAKTOP] decimal(28,9) NULL,
-  [MUHFISMASMER] varchar(40) NULL CHECK(length([MUHFISMASMER])<=40),
-  [MUHFISOZELKOD1] varchar(40) NULL CHECK(length([MUHFISOZELKOD1])<=40),
-  [MUHFISOZELKOD2] varchar(40) NULL CHECK(length([MUHFISOZELKOD2])<=40),
-  [MUHFISOZELKOD3] varchar(40) NULL CHECK(length([MUHFISOZELKOD3])<=40),
-  [MUHFISOZELFLAG] int NULL,
-  [MUHFISKAYNAK] int NULL,
-  [MUHFISBASFLAG] int NULL,
-  [MUHFISMATATEFLAG] int NULL,
-  [MUHFISHAZKOD] varchar(40) NULL CHECK(length([MUHFISHAZKOD])<=40),
-  [MUHFISHAZTAR] datetime NULL,
-  [MUHFISHAZNOT] varchar(80) NULL CHECK(length([MUHFISHAZNOT])<=80),
-  [MUHFISKONTKOD] varchar(40) NULL CHECK(length([MUHFISKONTKOD])<=40),
-  [MUHFISKONTTAR] datetime NULL,
-  [MUHFISKONTNOT] varchar(80) NULL CHECK(length([MUHFISKONTNOT])<=80),
-  [MUHFISONAYKOD] varchar(40) NULL CHECK(length([MUHFISONAYKOD])<=40),
-  [MUHFISONAYTAR] datetime NULL,
-  [MUHFISONAYNOT] varchar(80) NULL CHECK(length([MUHFISONAYNOT])<=80),
-  [MUHFISSEVNO] int NULL,
-  [MUHFISISYKOD] varchar(40) NULL CHECK(length([MUHFISISYKOD])<=40),
-  [MUHFISDOVTAR] datetime NULL,
-  [MUHFISDOVKOD] varchar(40) NULL CHECK(length([MUHFISDOVKOD])<=40),
-  [MUHFISDOVTUR] varchar(40) NULL CHECK(length([MUHFISDOVTUR])<=40),
-  [MUHFISDOVKUR] decimal(28,9) NULL,
-  [MUHFISKASDOVTOP] decimal(28,9) NULL,
-  [MUHFISTRNTAR] datetime NULL,
-  [MUHFISTRNREFNO] int NULL,
-  [MUHFISTRNTIPI] int NULL,
-  [MUHFISTFRSFLAG] int NULL,
-  [MUHFISBELTUR] varchar(40) NULL CHECK(length([MUHFISBELTUR])<=40),
-  [MUHFISEKCHAR1] varchar(80) NULL CHECK(length([MUHFISEKCHAR1])<=80),
-  [MUHFISEKCHAR2] varchar(80) NULL CHECK(length([MUHFISEKCHAR2])<=80),
-  [MUHFISEKINT1] int NULL,
-  [MUHFISEKINT2] int NULL,
-  [MUHFISEKTUT1] decimal(28,9) NULL,
-  [MUHFISEKTUT2] decimal(28,9) NULL,
-  [MUHFISEDURUM] int NULL,
-  [MUHFISSAAT] varchar(40) NULL CHECK(length([MUHFISSAAT])<=40),
-  [MUHFISEKCHAR3] varchar(80) NULL CHECK(length([MUHFISEKCHAR3])<=80),
-  [MUHFISEKCHAR4] varchar(80) NULL CHECK(length([MUHFISEKCHAR4])<=80),
-  [MUHFISEKCHAR5] varchar(80) NULL CHECK(length([MUHFISEKCHAR5])<=80)
-);
-CREATE TABLE MUHHAR (
-  [MUHHARTAR] datetime NULL,
-  [MUHHARREFNO] int NULL,
-  [MUHHARSIRANO] int NULL,
-  [MUHHARMUHKOD] varchar(40) NULL CHECK(length([MUHHARMUHKOD])<=40),
-  [MUHHARACIKLAMA] varchar(80) NULL CHECK(length([MUHHARACIKLAMA])<=80),
-  [MUHHARBATIPI] int NULL,
-  [MUHHARTUTAR] decimal(28,9) NULL,
-  [MUHHARDOVKOD] varchar(40) NULL CHECK(length([MUHHARDOVKOD])<=40),
-  [MUHHARDOVTUR] varchar(40) NULL CHECK(length([MUHHARDOVTUR])<=40),
-  [MUHHARDOVTUTAR] decimal(28,9) NULL,
-  [MUHHARMASMER] varchar(40) NULL CHECK(length([MUHHARMASMER])<=40),
-  [MUHHAREVRAKNO] varchar(40) NULL CHECK(length([MUHHAREVRAKNO])<=40),
-  [MUHHAROZELKOD] varchar(40) NULL CHECK(length([MUHHAROZELKOD])<=40),
-  [MUHHARACIKLAMA1] varchar(80) NULL CHECK(length([MUHHARACIKLAMA1])<=80),
-  [MUHHARACIKLAMA2] varchar(80) NULL CHECK(length([MUHHARACIKLAMA2])<=80),
-  [MUHHARACIKLAMA3] varchar(80) NULL CHECK(length([MUHHARACIKLAMA3])<=80),
-  [MUHHARMIKTUT] decimal(28,9) NULL,
-  [MUHHARNO] varchar(40) NULL CHECK(length([MUHHARNO])<=40),
-  [MUHHARCINSI] int NULL,
-  [MUHHARYEVNO] int NULL,
-  [MUHHARKAYITONC] int NULL,
-  [MUHHAROZELFLAG] int NULL,
-  [MUHHARKAYNAK] int NULL,
-  [MUHHARMATATEFLAG] int NULL,
-  [MUHHAREKCHAR1] varchar(80) NULL CHECK(length([MUHHAREKCHAR1])<=80),
-  [MUHHAREKCHAR2] varchar(80) NULL CHECK(length([MUHHAREKCHAR2])<=80),
-  [MUHHAREKINT1] int NULL,
-  [MUHHAREKINT2] int NULL,
-  [MUHHAREKDATE1] datetime NULL,
-  [MUHHAREKDATE2] datetime NULL,
-  [MUHHAREKTUT1] decimal(28,9) NULL,
-  [MUHHAREKTUT2] decimal(28,9) NULL,
-  [MUHHAREKMIK1] decimal(28,9) NULL,
-  [MUHHAREKMIK2] decimal(28,9) NULL,
-  [MUHHAREKDOVTUT1] decimal(28,9) NULL,
-  [MUHHAREKDOVTUT2] decimal(28,9) NULL,
-  [MUHHAREKORAN1] decimal(28,9) NULL,
-  [MUHHAREKORAN2] decimal(28,9) NULL,
-  [MUHHARDOVKUR] decimal(28,9) NULL,
-  [MUHHAREVRAKTAR] datetime NULL,
-  [MUHHARTFRSFLAG] int NULL,
-  [MUHHARVADESİ] datetime NULL,
-  [MUHHARVADEORAN] decimal(10,4) NULL,
-  [MUHHARVADETUTAR] decimal(28,9) NULL,
-  [MUHHARBELTUR] varchar(40) NULL CHECK(length([MUHHARBELTUR])<=40),
-  [MUHHARVKNTCKNO] varchar(40) NULL CHECK(length([MUHHARVKNTCKNO])<=40),
-  [MUHHARTEVKOD] varchar(40) NULL CHECK(length([MUHHARTEVKOD])<=40),
-  [MUHHARTEVORAN] decimal(28,9) NULL,
-  [MUHHARISTISNAKOD] varchar(40) NULL CHECK(length([MUHHARISTISNAKOD])<=40),
-  [MUHHARSTKKOD] varchar(40) NULL CHECK(length([MUHHARSTKKOD])<=40),
-  [MUHHARSTKCINSI] varchar(40) NULL CHECK(length([MUHHARSTKCINSI])<=40),
-  [MUHHARSTKBIRIM] varchar(40) NULL CHECK(length([MUHHARSTKBIRIM])<=40),
-  [MUHHARSTKFIYAT] decimal(28,9) NULL,
-  [MUHHARSTKINDTUT] decimal(28,9) NULL
-);
-CREATE INDEX MUHHAR_REF ON MUHHAR (MUHHARREFNO, MUHHARSIRANO);
-CREATE TABLE MUHMIZDEGER (
-  [MUHKOD] varchar(40) NULL CHECK(length([MUHKOD])<=40),
-  [MUHYIL] smallint NULL,
-  [MUHAY] smallint NULL,
-  [MUHRAKTIP] int NULL,
-  [MUHBORC] decimal(28,9) NULL,
-  [MUHALACAK] decimal(28,9) NULL
-);
-CREATE INDEX MUHMIZDEGER_KOD ON MUHMIZDEGER (MUHKOD, MUHYIL, MUHAY, MUHRAKTIP);
-CREATE TABLE HARREFNO ([HARREFMODUL] varchar(10) NULL, [HARREFDEGER] int NULL);
-CREATE TABLE EVRAKNO ([EVRNOMODUL] int NULL, [EVRSIRANO] int NULL, [EVRONTAKI] varchar(20) NULL,
-  [EVRHANEBOY] int NULL, [EVRNO] int NULL);
-CREATE TABLE MUHHESAP ([MUHKOD] varchar(40) NULL, [MUHADI1] varchar(80) NULL);
-CREATE TABLE MUHBILTAN ([MUHBILTANKOD] varchar(20) NULL, [MUHBILTANSIRANO] int NULL, [MUHBILTANBOLUM] varchar(10) NULL,
-  [MUHBILTANHESAP] varchar(20) NULL, [MUHBILTANBASLIK] varchar(200) NULL, [MUHBILTANSATIR] varchar(2) NULL);
+// The counters as a company's host keeps them.
+const char kCounters[] = R"SQL(
 INSERT INTO HARREFNO VALUES ('1', 900);
 INSERT INTO HARREFNO VALUES ('4', 100);
 INSERT INTO EVRAKNO VALUES (1, 1, 'MAH', 6, 70);
@@ -173,7 +49,10 @@ LedgerFixture::LedgerFixture(const QString &connectionName) : host(connectionNam
     file.open(QIODevice::WriteOnly);
     file.close();
     host.open({QStringLiteral("sqlite:") + m_dir.path(), QString(), QString(), kCompany});
-    host.executeBatch(QString::fromUtf8(kSchema));
+    for (const HostSchema::Table &table : HostSchema::companyTables())
+        for (const QString &statement : HostSchema::embeddedStatements(table))
+            host.execute(statement);
+    host.executeBatch(QString::fromUtf8(kCounters));
     snapshot();
 }
 

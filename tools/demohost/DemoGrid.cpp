@@ -44,15 +44,6 @@ const struct
     {{2024, 11, 14}, "150", 96500.00, "B"},
 };
 
-// The workbench's default simple-average groups: the stock accounts.
-QStringList simpleAverageGroups()
-{
-    QStringList codes;
-    for (int code = 150; code <= 159; ++code)
-        codes << QString::number(code);
-    return codes;
-}
-
 } // namespace
 
 QString fileName()
@@ -85,7 +76,8 @@ void write(const QString &file, const QString &indexScript)
     QHash<QString, QString> names;
     for (const DemoData::Account &account : DemoData::chartOfAccounts(DemoData::companies().first()))
         names.insert(account.code, account.name);
-    const QStringList groups = simpleAverageGroups();
+    // The demo keeps the settings a new installation starts with.
+    const QStringList groups = Coefficient::defaultSimpleAverageCodes();
 
     RowStore rows(QStringLiteral("dxMemData1"));
     AdjustmentRows::define(rows);

@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "AppError.h"
 #include "Globals.h"
+#include "HostQuery.h"
 #include "HostSql.h"
 #include "IniFile.h"
 #include "Menuler.h"
@@ -18,6 +19,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 const QString kSection = QStringLiteral("KAYNAK");
@@ -178,9 +181,28 @@ void TLogin1::prepareIndexTable()
     try {
         runIndexScript(ADOConnection1);
     } catch (...) {
+        const std::exception_ptr scriptError = std::current_exception();
         ADOConnection1.use(cxTextEdit1->text());
-        ADOConnection1.execute(HostSql::createIndexTable(ADOConnection1.engine()));
+        try {
+            ADOConnection1.execute(HostSql::createIndexTable(ADOConnection1.engine()));
+        } catch (...) {
+            // With the table there, the script failed for a reason of its own
+            // (a lock, a bad line): the create's "already an object" would hide it.
+            if (indexTableExists())
+                std::rethrow_exception(scriptError);
+            throw;
+        }
         runIndexScript(ADOConnection1);
+    }
+}
+
+bool TLogin1::indexTableExists()
+{
+    try {
+        HostQuery(ADOConnection1, QStringLiteral("SELECT 1 FROM VEXU_ENFDEGER WHERE 1 = 0")).exec();
+        return true;
+    } catch (const AppError &) {
+        return false;
     }
 }
 

@@ -53,4 +53,5 @@ private:
     void readSettings();
     void writeSettings();
     void prepareIndexTable();
+    bool indexTableExists();
 };

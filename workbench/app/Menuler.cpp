@@ -10,6 +10,7 @@
 #include "AdjustmentRows.h"
 #include "BalanceSheet.h"
 #include "ClosingRun.h"
+#include "Coefficient.h"
 #include "ExcelExport.h"
 #include "GridHandlers.h"
 #include "LedgerRowStores.h"
@@ -367,8 +368,9 @@ void TMenuler1::readSettings()
     Edit4->setText(ini.readString(kSection, QStringLiteral("EHESKOD"), QStringLiteral("698")));
     CheckBox1->setChecked(ini.readBool(kSection, QStringLiteral("YILTUFE"), false));
     QLineEdit *codes[] = {Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14};
+    const QStringList defaults = Coefficient::defaultSimpleAverageCodes();
     for (int i = 0; i < 10; ++i)
-        codes[i]->setText(ini.readString(kSection, QStringLiteral("HESKOD%1").arg(i + 1), QString::number(150 + i)));
+        codes[i]->setText(ini.readString(kSection, QStringLiteral("HESKOD%1").arg(i + 1), defaults.at(i)));
     Edit15->setText(ini.readString(kSection, QStringLiteral("HESKOD11"), QStringLiteral("580")));
     Edit16->setText(ini.readString(kSection, QStringLiteral("HESKOD12"), QStringLiteral("570")));
 }

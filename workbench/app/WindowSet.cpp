@@ -10,6 +10,7 @@
 #include "MUHHESList.h"
 
 #include "Protect.h"
+#include "RunRecords.h"
 #include "TextFile.h"
 
 #include <QApplication>
@@ -21,8 +22,10 @@ namespace {
 void removeLeftoverTemporaries()
 {
     QStringList targets{Program::settingsPath(), Protect::keyPath(), QStringLiteral("KORVEN.LOG")};
-    for (const QString &grid : QDir::current().entryList({QStringLiteral("*.vexu")}, QDir::Files))
+    for (const QString &grid : QDir::current().entryList({QStringLiteral("*.vexu")}, QDir::Files)) {
         targets.append(grid);
+        RunRecords::removeLeftovers(grid);
+    }
     for (const QString &target : targets)
         TextFile::removeLeftovers(target);
 }

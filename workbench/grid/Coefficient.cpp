@@ -22,6 +22,14 @@ bool inSimpleAverageGroup(const QString &code, const QStringList &codes)
     return false;
 }
 
+QStringList defaultSimpleAverageCodes()
+{
+    QStringList codes;
+    for (int code = 150; code <= 159; ++code)
+        codes << QString::number(code);
+    return codes;
+}
+
 double roundTo5(double value)
 {
     return QString::number(value, 'f', 5).toDouble();

@@ -17,6 +17,10 @@ namespace Coefficient {
 QString group(const QString &code);
 bool inSimpleAverageGroup(const QString &code, const QStringList &codes);
 
+// The ten simple-average codes a new installation starts with: the stock
+// accounts 150 to 159.
+QStringList defaultSimpleAverageCodes();
+
 // base / rowIndex, or base / mean of the two for a simple-average group,
 // rounded to five decimals. Empty when the divisor is zero.
 std::optional<double> compute(float base, double rowIndex, bool simpleAverage);

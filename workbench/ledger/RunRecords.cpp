@@ -32,11 +32,16 @@ void syncFolder(const QString &path)
     }
 }
 
+QString temporaryPath(const QString &path)
+{
+    return path + QStringLiteral(".tmp");
+}
+
 // On disk before it returns: a temporary file synced, renamed over the
 // record, and the folder synced, so a power cut leaves the old record or the new.
 void writeDurably(const QString &path, const QByteArray &content)
 {
-    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".tmp"));
+    const QByteArray temp = QFile::encodeName(temporaryPath(path));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         fail(path, errno);
@@ -90,6 +95,13 @@ QString intentPath(const QString &gridFile)
 QString closedPath(const QString &gridFile)
 {
     return gridFile.isEmpty() ? QString() : gridFile + QStringLiteral(".kapatma");
+}
+
+void removeLeftovers(const QString &gridFile)
+{
+    // The mark itself is whole or absent; only its temporary can be left half-written.
+    if (!gridFile.isEmpty())
+        QFile::remove(temporaryPath(closedPath(gridFile)));
 }
 
 std::optional<Intent> readIntent(const QString &path)

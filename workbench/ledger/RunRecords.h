@@ -39,6 +39,8 @@ struct Closed
 
 QString intentPath(const QString &gridFile);
 QString closedPath(const QString &gridFile);
+// Removes what a run killed while writing a record left beside the grid file.
+void removeLeftovers(const QString &gridFile);
 
 // Empty path: nothing to read or write.
 std::optional<Intent> readIntent(const QString &path);
