@@ -6,6 +6,7 @@
 #include "TextFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -222,6 +223,31 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
     return text.toString();
 }
 
+// A column's texts repeat (account codes, flags): one shared string per
+// distinct text saves an allocation per value and the memory of the copies.
+// A column with many distinct texts stops collecting once its table is full.
+class SharedTexts
+{
+public:
+    explicit SharedTexts(qsizetype columns) : m_columns(columns) {}
+
+    QString text(int column, QStringView value)
+    {
+        QHash<QStringView, QString> &seen = m_columns[column];
+        const auto found = seen.constFind(value);
+        if (found != seen.constEnd())
+            return found.value();
+        QString text = value.toString();
+        if (seen.size() < Limit)
+            seen.emplace(QStringView(text), text); // the key views the stored copy, which never changes
+        return text;
+    }
+
+private:
+    static constexpr qsizetype Limit = 256;
+    QVarLengthArray<QHash<QStringView, QString>, 16> m_columns;
+};
+
 // A value as valueText() gives it, appended in code page 1254.
 void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, const Conventions &style)
 {
@@ -382,12 +408,20 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
     const QList<FieldDef> &fields = store.fields();
 
     const Conventions conventions;
+    SharedTexts shared(fields.size());
     int firstSkipped = 0;
     QVarLengthArray<QStringView, 16> values;
     for (int l = 2; at != end; ++l) {
+        const QStringView line = nextLine();
         values.clear();
-        for (const QStringView value : nextLine().tokenize(Tab))
-            values.append(value);
+        const QChar *from = line.begin();
+        for (const QChar *p = from; p != line.end(); ++p) {
+            if (*p == Tab) {
+                values.append(QStringView(from, p));
+                from = p + 1;
+            }
+        }
+        values.append(QStringView(from, line.end()));
         if (values.size() != target.size()) {
             if (!firstSkipped)
                 firstSkipped = l;
@@ -397,8 +431,14 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
         QVariantList row(fields.size());
         try {
             for (int c = 0; c < values.size(); ++c) {
-                if (target.at(c) >= 0 && !values.at(c).isEmpty())
-                    row[target.at(c)] = parseIn(fields.at(target.at(c)), values.at(c), conventions);
+                const int f = target.at(c);
+                if (f < 0 || values.at(c).isEmpty())
+                    continue;
+                const FieldDef &field = fields.at(f);
+                if (field.type == FieldType::Text)
+                    row[f] = shared.text(f, field.size > 0 ? values.at(c).left(field.size) : values.at(c));
+                else
+                    row[f] = parseIn(field, values.at(c), conventions);
             }
         } catch (const AppError &error) {
             store.first();
