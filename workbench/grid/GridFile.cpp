@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 namespace GridFile {
 namespace {
@@ -132,12 +133,24 @@ QDate parseDate(QStringView text, const DateShape &shape)
         else
             return {};
     }
-    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+    return QDate(year, month, day); // invalid when the day does not exist
 }
 
 [[noreturn]] void notValid(const FieldDef &field, QStringView text, const char *what)
 {
     throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text.toString(), QLatin1String(what), field.name));
+}
+
+// An ASCII word in any case; the general comparison is slow enough to show
+// in a large file's read.
+bool isWord(QStringView text, const char *lower)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!*lower || (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u) != char16_t(*lower++))
+            return false;
+    }
+    return !*lower;
 }
 
 // Only what the writer produces: sign, digits, the locale's decimal separator.
@@ -214,9 +227,9 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
         return number;
     }
     case FieldType::Boolean:
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        if (isWord(text, "true"))
             return true;
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        if (isWord(text, "false"))
             return false;
         notValid(field, text, "boolean value");
     }
@@ -377,10 +390,26 @@ void read(RowStore &store, const QString &path)
     readContent(store, TextFile::readAll(path), QFileInfo(path).fileName());
 }
 
-void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName)
+namespace {
+
+// A field's text: in place when the file was decoded whole, decoded from
+// code page 1254 into the buffer otherwise.
+QStringView fieldText(const char16_t *from, const char16_t *to, QVarLengthArray<char16_t, 256> &)
 {
-    const QString text = Ansi::decodeFile(bytes);
-    if (text.isEmpty())
+    return QStringView(from, to);
+}
+
+QStringView fieldText(const char *from, const char *to, QVarLengthArray<char16_t, 256> &buffer)
+{
+    buffer.resize(to - from);
+    Ansi::decodeTo(QByteArrayView(from, to), buffer.data());
+    return QStringView(buffer.data(), buffer.size());
+}
+
+template<typename Unit>
+void readLines(RowStore &store, const Unit *at, const Unit *const end, const QString &sourceName)
+{
+    if (at == end)
         return;
     if (!store.isOpen())
         store.open();
@@ -389,40 +418,40 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
     HooksDisabled noHooks(store);
     store.empty();
 
-    // Lines end in CR LF, CR or LF; the last one may lack its end.
-    const QChar *at = text.constData();
-    const QChar *const end = at + text.size();
+    // Lines end in CR LF, CR or LF; the last one may lack its end. Fields are cut at tabs.
+    QVarLengthArray<const Unit *, 32> cuts; // each field's start and end
     auto nextLine = [&]() {
-        const QChar *from = at;
-        while (at != end && *at != QLatin1Char('\r') && *at != QLatin1Char('\n'))
+        cuts.clear();
+        cuts.append(at);
+        for (; at != end; ++at) {
+            const auto unit = static_cast<std::make_unsigned_t<Unit>>(*at);
+            if (unit > '\r') // most units: one test each
+                continue;
+            if (unit == '\r' || unit == '\n')
+                break;
+            if (unit == '\t') {
+                cuts.append(at);
+                cuts.append(at + 1);
+            }
+        }
+        cuts.append(at);
+        if (at != end && *at++ == '\r' && at != end && *at == '\n')
             ++at;
-        const QStringView line(from, at);
-        if (at != end && *at++ == QLatin1Char('\r') && at != end && *at == QLatin1Char('\n'))
-            ++at;
-        return line;
+        return int(cuts.size() / 2);
     };
+    QVarLengthArray<char16_t, 256> buffer;
+    auto field = [&](int i) { return fieldText(cuts[2 * i], cuts[2 * i + 1], buffer); };
 
     QList<int> target;
-    for (const QStringView name : nextLine().tokenize(Tab))
-        target.append(store.fieldIndex(name.toString()));
+    for (int i = 0, n = nextLine(); i < n; ++i)
+        target.append(store.fieldIndex(field(i).toString()));
     const QList<FieldDef> &fields = store.fields();
 
     const Conventions conventions;
     SharedTexts shared(fields.size());
     int firstSkipped = 0;
-    QVarLengthArray<QStringView, 16> values;
     for (int l = 2; at != end; ++l) {
-        const QStringView line = nextLine();
-        values.clear();
-        const QChar *from = line.begin();
-        for (const QChar *p = from; p != line.end(); ++p) {
-            if (*p == Tab) {
-                values.append(QStringView(from, p));
-                from = p + 1;
-            }
-        }
-        values.append(QStringView(from, line.end()));
-        if (values.size() != target.size()) {
+        if (nextLine() != target.size()) {
             if (!firstSkipped)
                 firstSkipped = l;
             continue;
@@ -430,15 +459,16 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
         // The row goes in whole or not at all: a bad value leaves no half-read row.
         QVariantList row(fields.size());
         try {
-            for (int c = 0; c < values.size(); ++c) {
+            for (int c = 0; c < target.size(); ++c) {
                 const int f = target.at(c);
-                if (f < 0 || values.at(c).isEmpty())
+                if (f < 0 || cuts[2 * c] == cuts[2 * c + 1])
                     continue;
-                const FieldDef &field = fields.at(f);
-                if (field.type == FieldType::Text)
-                    row[f] = shared.text(f, field.size > 0 ? values.at(c).left(field.size) : values.at(c));
+                const FieldDef &def = fields.at(f);
+                const QStringView text = field(c);
+                if (def.type == FieldType::Text)
+                    row[f] = shared.text(f, def.size > 0 ? text.left(def.size) : text);
                 else
-                    row[f] = parseIn(field, values.at(c), conventions);
+                    row[f] = parseIn(def, text, conventions);
             }
         } catch (const AppError &error) {
             store.first();
@@ -449,6 +479,21 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
     store.first();
     if (firstSkipped)
         throw PartialRead(QStringLiteral("Invalid stream format"), firstSkipped);
+}
+
+} // namespace
+
+void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName)
+{
+    // The writer's ANSI files are read from their bytes, each field decoded
+    // where it is used; a file with a byte-order mark is decoded first.
+    if (Ansi::encodingOf(bytes) == Ansi::Encoding::Ansi) {
+        readLines(store, bytes.constData(), bytes.constData() + bytes.size(), sourceName);
+    } else {
+        const QString text = Ansi::decodeFile(bytes);
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+        readLines(store, units, units + text.size(), sourceName);
+    }
 }
 
 } // namespace GridFile
