@@ -238,7 +238,8 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
 
 // A column's texts repeat (account codes, flags): one shared string per
 // distinct text saves an allocation per value and the memory of the copies.
-// A column with many distinct texts stops collecting once its table is full.
+// The previous value is tried first; a column with more distinct texts than
+// its table holds is free text and stops being looked up.
 class SharedTexts
 {
 public:
@@ -246,19 +247,31 @@ public:
 
     QString text(int column, QStringView value)
     {
-        QHash<QStringView, QString> &seen = m_columns[column];
-        const auto found = seen.constFind(value);
-        if (found != seen.constEnd())
-            return found.value();
-        QString text = value.toString();
-        if (seen.size() < Limit)
-            seen.emplace(QStringView(text), text); // the key views the stored copy, which never changes
-        return text;
+        Column &seen = m_columns[column];
+        if (seen.last == value)
+            return seen.last;
+        if (!seen.freeText) {
+            const auto found = seen.table.constFind(value);
+            if (found != seen.table.constEnd())
+                return seen.last = found.value();
+        }
+        seen.last = value.toString();
+        if (seen.table.size() < Limit)
+            seen.table.emplace(QStringView(seen.last), seen.last); // the key views the stored copy, which never changes
+        else
+            seen.freeText = true;
+        return seen.last;
     }
 
 private:
     static constexpr qsizetype Limit = 256;
-    QVarLengthArray<QHash<QStringView, QString>, 16> m_columns;
+    struct Column
+    {
+        QString last;
+        QHash<QStringView, QString> table;
+        bool freeText = false;
+    };
+    QVarLengthArray<Column, 16> m_columns;
 };
 
 // A value as valueText() gives it, appended in code page 1254.
