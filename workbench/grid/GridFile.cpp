@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace GridFile {
@@ -245,7 +246,8 @@ class SharedTexts
 public:
     explicit SharedTexts(qsizetype columns) : m_columns(columns) {}
 
-    QString text(int column, QStringView value)
+    // The shared string, valid until the column's next text.
+    const QString &text(int column, QStringView value)
     {
         Column &seen = m_columns[column];
         if (seen.last == value)
@@ -419,6 +421,20 @@ QStringView fieldText(const char *from, const char *to, QVarLengthArray<char16_t
     return QStringView(buffer.data(), buffer.size());
 }
 
+// Makes a value in its slot of a row: a temporary and a swap per value
+// were a large part of reading a file.
+template<typename Make>
+void makeIn(QVariant &slot, Make make)
+{
+    slot.~QVariant();
+    try {
+        new (&slot) QVariant(make());
+    } catch (...) {
+        new (&slot) QVariant();
+        throw;
+    }
+}
+
 template<typename Unit>
 void readLines(RowStore &store, const Unit *at, const Unit *const end, const QString &sourceName)
 {
@@ -471,6 +487,7 @@ void readLines(RowStore &store, const Unit *at, const Unit *const end, const QSt
         }
         // The row goes in whole or not at all: a bad value leaves no half-read row.
         QVariantList row(fields.size());
+        QVariant *cells = row.data();
         try {
             for (int c = 0; c < target.size(); ++c) {
                 const int f = target.at(c);
@@ -479,9 +496,9 @@ void readLines(RowStore &store, const Unit *at, const Unit *const end, const QSt
                 const FieldDef &def = fields.at(f);
                 const QStringView text = field(c);
                 if (def.type == FieldType::Text)
-                    row[f] = shared.text(f, def.size > 0 ? text.left(def.size) : text);
+                    makeIn(cells[f], [&]() -> QVariant { return shared.text(f, def.size > 0 ? text.left(def.size) : text); });
                 else
-                    row[f] = parseIn(def, text, conventions);
+                    makeIn(cells[f], [&] { return parseIn(def, text, conventions); });
             }
         } catch (const AppError &error) {
             store.first();
