@@ -246,7 +246,7 @@ class SharedTexts
 public:
     explicit SharedTexts(qsizetype columns) : m_columns(columns) {}
 
-    // The shared string, valid until the column's next text.
+    // The shared string, valid until the next call.
     const QString &text(int column, QStringView value)
     {
         Column &seen = m_columns[column];
@@ -255,7 +255,7 @@ public:
         if (!seen.freeText) {
             const auto found = seen.table.constFind(value);
             if (found != seen.table.constEnd())
-                return seen.last = found.value();
+                return found.value();
         }
         seen.last = value.toString();
         if (seen.table.size() < Limit)
