@@ -250,8 +250,9 @@ public:
     const QString &text(int column, QStringView value)
     {
         Column &seen = m_columns[column];
-        if (seen.last == value)
-            return seen.last;
+        if (seen.last.size() == value.size()
+            && std::memcmp(seen.last.constData(), value.data(), size_t(value.size()) * sizeof(QChar)) == 0)
+            return seen.last; // compared inline: the general comparison's call costs more than these short texts
         if (!seen.freeText) {
             const auto found = seen.table.constFind(value);
             if (found != seen.table.constEnd())
