@@ -101,21 +101,29 @@ bool appendDate(QByteArray &out, const QDate &date, const DateShape &shape)
     return true;
 }
 
-// Reads a date of the short date format without the general parser, which is
-// slow enough to dominate reading a large file.
-QDate parseDate(QStringView text, const DateShape &shape)
+// A character of a decoded text or a byte of an ANSI one, as a number.
+template<typename Unit>
+char16_t unit(Unit u)
 {
-    if (!shape.valid)
-        return Formats::parseShortDate(text.toString());
+    return char16_t(static_cast<std::make_unsigned_t<Unit>>(u));
+}
+
+// Reads a date of a valid shape without the general parser, which is slow
+// enough to dominate reading a large file. Only ASCII counts, so an ANSI
+// field reads as its decoded text would.
+template<typename Unit>
+QDate parseShapedDate(const Unit *from, const Unit *to, const DateShape &shape)
+{
     int numbers[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     int part = 0;
-    for (const QChar c : text) {
-        if (c.unicode() >= '0' && c.unicode() <= '9') {
+    for (; from != to; ++from) {
+        const char16_t c = unit(*from);
+        if (c >= '0' && c <= '9') {
             if (++digits[part] > 4)
                 return {};
-            numbers[part] = numbers[part] * 10 + (c.unicode() - '0');
-        } else if (c.unicode() == uchar(shape.separator) && digits[part] > 0 && part < 2) {
+            numbers[part] = numbers[part] * 10 + (c - '0');
+        } else if (c == uchar(shape.separator) && digits[part] > 0 && part < 2) {
             ++part;
         } else {
             return {};
@@ -137,6 +145,13 @@ QDate parseDate(QStringView text, const DateShape &shape)
     return QDate(year, month, day); // invalid when the day does not exist
 }
 
+QDate parseDate(QStringView text, const DateShape &shape)
+{
+    if (!shape.valid)
+        return Formats::parseShortDate(text.toString());
+    return parseShapedDate(text.utf16(), text.utf16() + text.size(), shape);
+}
+
 [[noreturn]] void notValid(const FieldDef &field, QStringView text, const char *what)
 {
     throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text.toString(), QLatin1String(what), field.name));
@@ -156,20 +171,21 @@ bool isWord(QStringView text, const char *lower)
 
 // Only what the writer produces: sign, digits, the locale's decimal separator.
 // A thousands separator means another locale wrote the file.
-bool parseFixed(QStringView text, QChar separator, double *value)
+template<typename Unit>
+bool parseFixed(const Unit *from, const Unit *to, char16_t separator, double *value)
 {
-    QVarLengthArray<char, 64> plain(text.size());
+    QVarLengthArray<char, 64> plain(to - from);
     bool digits = false;
     bool point = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() >= '0' && c.unicode() <= '9') {
+    for (qsizetype i = 0; from + i != to; ++i) {
+        const char16_t c = unit(from[i]);
+        if (c >= '0' && c <= '9') {
             digits = true;
-            plain[i] = char(c.unicode());
+            plain[i] = char(c);
         } else if (c == separator && !point) {
             point = true;
             plain[i] = '.';
-        } else if (c == QLatin1Char('-') && i == 0) {
+        } else if (c == '-' && i == 0) {
             plain[i] = '-';
         } else {
             return false;
@@ -216,7 +232,7 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
     case FieldType::Currency:
     case FieldType::Float: {
         double number = 0;
-        if (!parseFixed(text, conventions.decimal, &number))
+        if (!parseFixed(text.utf16(), text.utf16() + text.size(), conventions.decimal.unicode(), &number))
             notValid(field, text, "floating point value");
         return number;
     }
@@ -436,6 +452,34 @@ void makeIn(QVariant &slot, Make make)
     }
 }
 
+// Amounts, coefficients and dates straight from the line, before any
+// decoding; false leaves the field to parseIn(), which also words the error.
+template<typename Unit>
+bool readPlain(const FieldDef &field, const Unit *from, const Unit *to, const Conventions &conventions, QVariant &cell)
+{
+    switch (field.type) {
+    case FieldType::Currency:
+    case FieldType::Float: {
+        double number = 0;
+        // An ANSI byte is its character only below 0x80.
+        const char16_t separator = sizeof(Unit) == 1 ? char16_t(uchar(conventions.separator)) : conventions.decimal.unicode();
+        if (!separator || !parseFixed(from, to, separator, &number))
+            return false;
+        makeIn(cell, [&] { return QVariant(number); });
+        return true;
+    }
+    case FieldType::Date: {
+        const QDate date = conventions.date.valid ? parseShapedDate(from, to, conventions.date) : QDate();
+        if (!date.isValid())
+            return false;
+        makeIn(cell, [&] { return QVariant(date); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 template<typename Unit>
 void readLines(RowStore &store, const Unit *at, const Unit *const end, const QString &sourceName)
 {
@@ -495,6 +539,8 @@ void readLines(RowStore &store, const Unit *at, const Unit *const end, const QSt
                 if (f < 0 || cuts[2 * c] == cuts[2 * c + 1])
                     continue;
                 const FieldDef &def = fields.at(f);
+                if (readPlain(def, cuts[2 * c], cuts[2 * c + 1], conventions, cells[f]))
+                    continue;
                 const QStringView text = field(c);
                 if (def.type == FieldType::Text)
                     makeIn(cells[f], [&]() -> QVariant { return shared.text(f, def.size > 0 ? text.left(def.size) : text); });
