@@ -259,6 +259,21 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
 // its table holds is free text and stops being looked up.
 class SharedTexts
 {
+    // Compared inline and from the end: a column's texts are short and tend
+    // to differ in their last characters (numbered codes and names), where a
+    // call to the general comparison would cost more than the comparing.
+    static bool sameText(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = a.size() - 1; i >= 0; --i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+
+
 public:
     explicit SharedTexts(qsizetype columns) : m_columns(columns) {}
 
@@ -266,9 +281,8 @@ public:
     const QString &text(int column, QStringView value)
     {
         Column &seen = m_columns[column];
-        if (seen.last.size() == value.size()
-            && std::memcmp(seen.last.constData(), value.data(), size_t(value.size()) * sizeof(QChar)) == 0)
-            return seen.last; // compared inline: the general comparison's call costs more than these short texts
+        if (sameText(seen.last, value))
+            return seen.last;
         if (!seen.freeText) {
             const auto found = seen.table.constFind(value);
             if (found != seen.table.constEnd())
