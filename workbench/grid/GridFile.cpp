@@ -457,7 +457,8 @@ QStringView fieldText(const char *from, const char *to, QVarLengthArray<char16_t
 template<typename Make>
 void makeIn(QVariant &slot, Make make)
 {
-    slot.~QVariant();
+    if (slot.isValid()) // an invalid QVariant holds nothing to let go
+        slot.~QVariant();
     try {
         new (&slot) QVariant(make());
     } catch (...) {
