@@ -174,9 +174,9 @@ void gridFileRatios(int rounds)
     const QByteArray bytes = GridFile::content(rows);
     std::printf("Grid file of %d rows (%lld bytes), medians of interleaved rounds [min..max]:\n", Rows,
                 static_cast<long long>(bytes.size()));
-    if (!getenv("ONLYREAD")) interleaved("write", rounds, [&] { GridFile::write(rows, path); }, [&] { plainFlushedWrite(bytes, path); });
+    interleaved("write", rounds, [&] { GridFile::write(rows, path); }, [&] { plainFlushedWrite(bytes, path); });
     // Where the write's time goes: the text alone, against the same floor.
-    if (!getenv("ONLYREAD")) interleaved("format", rounds, [&] { benchmark::DoNotOptimize(GridFile::content(rows)); },
+    interleaved("format", rounds, [&] { benchmark::DoNotOptimize(GridFile::content(rows)); },
                 [&] { plainFlushedWrite(bytes, path); });
     TextFile::writeAll(path, bytes);
     RowStore store(QStringLiteral("dxMemData1"));
