@@ -43,7 +43,7 @@ const std::array<char, 0x10000> &toBytes()
 
 } // namespace
 
-QString decode(const QByteArray &bytes)
+void decodeTo(QByteArrayView bytes, char16_t *to)
 {
     // Every byte to its character; the unused slots to U+FFFD.
     static const std::array<char16_t, 256> table = [] {
@@ -52,10 +52,14 @@ QString decode(const QByteArray &bytes)
             t[size_t(b)] = b < 0x80 ? char16_t(b) : kHigh[size_t(b - 0x80)] ? kHigh[size_t(b - 0x80)] : char16_t(0xFFFD);
         return t;
     }();
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t *to = reinterpret_cast<char16_t *>(out.data());
     for (char b : bytes)
         *to++ = table[static_cast<unsigned char>(b)];
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    decodeTo(bytes, reinterpret_cast<char16_t *>(out.data()));
     return out;
 }
 
@@ -81,25 +85,40 @@ QString narrow(const QString &text)
     return decode(encode(text));
 }
 
+Encoding encodingOf(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return Encoding::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Encoding::Utf16BE;
+    return Encoding::Ansi;
+}
+
 QString decodeFile(const QByteArray &bytes, Encoding *found)
 {
-    Encoding enc = Encoding::Ansi;
+    const Encoding enc = encodingOf(bytes);
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        enc = Encoding::Utf8Bom;
+    switch (enc) {
+    case Encoding::Utf8Bom:
         text = QString::fromUtf8(bytes.mid(3));
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        enc = Encoding::Utf16LE;
+        break;
+    case Encoding::Utf16LE: {
         const QByteArray body = bytes.mid(2);
         text = QString::fromUtf16(reinterpret_cast<const char16_t *>(body.constData()), body.size() / 2);
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        enc = Encoding::Utf16BE;
+        break;
+    }
+    case Encoding::Utf16BE: {
         QByteArray body = bytes.mid(2);
         for (qsizetype i = 0; i + 1 < body.size(); i += 2)
             std::swap(body[i], body[i + 1]);
         text = QString::fromUtf16(reinterpret_cast<const char16_t *>(body.constData()), body.size() / 2);
-    } else {
+        break;
+    }
+    case Encoding::Ansi:
         text = decode(bytes);
+        break;
     }
     if (found)
         *found = enc;

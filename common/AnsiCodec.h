@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,9 @@ enum class Encoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
 // slots, which map to U+FFFD.
 QString decode(const QByteArray &bytes);
 
+// The same into a caller's buffer of at least bytes.size() units.
+void decodeTo(QByteArrayView bytes, char16_t *to);
+
 // Unicode → code page 1254; a character the code page lacks becomes '?'.
 QByteArray encode(const QString &text);
 
@@ -23,6 +27,9 @@ void encodeTo(QStringView text, QByteArray &out);
 
 // Narrows a text to what code page 1254 can hold ("İ" stays, "€" stays, "ā" becomes '?').
 QString narrow(const QString &text);
+
+// The encoding a file's byte-order mark names; Ansi without one.
+Encoding encodingOf(QByteArrayView bytes);
 
 // Reads a whole text file's bytes: the byte-order mark, when present, decides
 // the encoding (and is stripped); otherwise the bytes are ANSI.

@@ -125,6 +125,19 @@ private Q_SLOTS:
         QTest::newRow("amount with thousands separator")
             << QByteArray("TUTAR\r\n1.234,50\r\n") << "TUTAR" << QVariantList{}
             << "g.vexu, line 2: '1.234,50' is not a valid floating point value for field 'TUTAR'";
+        QTest::newRow("code page letters")
+            << QByteArray("HESADI\r\n\xDD\xDE\xD0\xFD\r\n") << "HESADI" << QVariantList{QStringLiteral("İŞĞı")} << QString();
+        QTest::newRow("UTF-8 file with its mark")
+            << QByteArray("\xEF\xBB\xBFHESADI\tTUTAR\r\nİŞ\t1,5\r\n") << "HESADI" << QVariantList{QStringLiteral("İŞ")} << QString();
+        QTest::newRow("UTF-16 file with its mark")
+            << QByteArray("\xFF\xFET\0A\0R\0I\0H\0\r\0\n\0" "5\0.\0" "1\0.\0" "2\0" "0\0" "2\0" "4\0", 32) << "TARIH"
+            << QVariantList{QDate(2024, 1, 5)} << QString();
+        QTest::newRow("repeated and cut texts")
+            << QByteArray("HESKOD\tBA\r\n150\tBAX\r\n151\tB\r\n150\tBA\r\n") << "BA"
+            << QVariantList{QStringLiteral("BA"), QStringLiteral("B"), QStringLiteral("BA")} << QString();
+        QTest::newRow("amount with a code page letter")
+            << QByteArray("TUTAR\r\n1\xFD" "5\r\n") << "TUTAR" << QVariantList{}
+            << "g.vexu, line 2: '1ı5' is not a valid floating point value for field 'TUTAR'";
         QTest::newRow("flag word other than True or False")
             << QByteArray("HESKOD\tSec\r\n150\tEvet\r\n") << "HESKOD" << QVariantList{}
             << "g.vexu, line 2: 'Evet' is not a valid boolean value for field 'Sec'";

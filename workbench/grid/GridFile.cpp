@@ -6,11 +6,14 @@
 #include "TextFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace GridFile {
 namespace {
@@ -98,21 +101,29 @@ bool appendDate(QByteArray &out, const QDate &date, const DateShape &shape)
     return true;
 }
 
-// Reads a date of the short date format without the general parser, which is
-// slow enough to dominate reading a large file.
-QDate parseDate(QStringView text, const DateShape &shape)
+// A character of a decoded text or a byte of an ANSI one, as a number.
+template<typename Unit>
+char16_t unit(Unit u)
 {
-    if (!shape.valid)
-        return Formats::parseShortDate(text.toString());
+    return char16_t(static_cast<std::make_unsigned_t<Unit>>(u));
+}
+
+// Reads a date of a valid shape without the general parser, which is slow
+// enough to dominate reading a large file. Only ASCII counts, so an ANSI
+// field reads as its decoded text would.
+template<typename Unit>
+QDate parseShapedDate(const Unit *from, const Unit *to, const DateShape &shape)
+{
     int numbers[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     int part = 0;
-    for (const QChar c : text) {
-        if (c.unicode() >= '0' && c.unicode() <= '9') {
+    for (; from != to; ++from) {
+        const char16_t c = unit(*from);
+        if (c >= '0' && c <= '9') {
             if (++digits[part] > 4)
                 return {};
-            numbers[part] = numbers[part] * 10 + (c.unicode() - '0');
-        } else if (c.unicode() == uchar(shape.separator) && digits[part] > 0 && part < 2) {
+            numbers[part] = numbers[part] * 10 + (c - '0');
+        } else if (c == uchar(shape.separator) && digits[part] > 0 && part < 2) {
             ++part;
         } else {
             return {};
@@ -131,7 +142,14 @@ QDate parseDate(QStringView text, const DateShape &shape)
         else
             return {};
     }
-    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+    return QDate(year, month, day); // invalid when the day does not exist
+}
+
+QDate parseDate(QStringView text, const DateShape &shape)
+{
+    if (!shape.valid)
+        return Formats::parseShortDate(text.toString());
+    return parseShapedDate(text.utf16(), text.utf16() + text.size(), shape);
 }
 
 [[noreturn]] void notValid(const FieldDef &field, QStringView text, const char *what)
@@ -139,22 +157,35 @@ QDate parseDate(QStringView text, const DateShape &shape)
     throw AppError(QStringLiteral("'%1' is not a valid %2 for field '%3'").arg(text.toString(), QLatin1String(what), field.name));
 }
 
+// An ASCII word in any case; the general comparison is slow enough to show
+// in a large file's read.
+bool isWord(QStringView text, const char *lower)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!*lower || (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u) != char16_t(*lower++))
+            return false;
+    }
+    return !*lower;
+}
+
 // Only what the writer produces: sign, digits, the locale's decimal separator.
 // A thousands separator means another locale wrote the file.
-bool parseFixed(QStringView text, QChar separator, double *value)
+template<typename Unit>
+bool parseFixed(const Unit *from, const Unit *to, char16_t separator, double *value)
 {
-    QVarLengthArray<char, 64> plain(text.size());
+    QVarLengthArray<char, 64> plain(to - from);
     bool digits = false;
     bool point = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() >= '0' && c.unicode() <= '9') {
+    for (qsizetype i = 0; from + i != to; ++i) {
+        const char16_t c = unit(from[i]);
+        if (c >= '0' && c <= '9') {
             digits = true;
-            plain[i] = char(c.unicode());
+            plain[i] = char(c);
         } else if (c == separator && !point) {
             point = true;
             plain[i] = '.';
-        } else if (c == QLatin1Char('-') && i == 0) {
+        } else if (c == '-' && i == 0) {
             plain[i] = '-';
         } else {
             return false;
@@ -201,7 +232,7 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
     case FieldType::Currency:
     case FieldType::Float: {
         double number = 0;
-        if (!parseFixed(text, conventions.decimal, &number))
+        if (!parseFixed(text.utf16(), text.utf16() + text.size(), conventions.decimal.unicode(), &number))
             notValid(field, text, "floating point value");
         return number;
     }
@@ -213,14 +244,68 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
         return number;
     }
     case FieldType::Boolean:
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        if (isWord(text, "true"))
             return true;
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        if (isWord(text, "false"))
             return false;
         notValid(field, text, "boolean value");
     }
     return text.toString();
 }
+
+// A column's texts repeat (account codes, flags): one shared string per
+// distinct text saves an allocation per value and the memory of the copies.
+// The previous value is tried first; a column with more distinct texts than
+// its table holds is free text and stops being looked up.
+class SharedTexts
+{
+    // Compared inline and from the end: a column's texts are short and tend
+    // to differ in their last characters (numbered codes and names), where a
+    // call to the general comparison would cost more than the comparing.
+    static bool sameText(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = a.size() - 1; i >= 0; --i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+
+
+public:
+    explicit SharedTexts(qsizetype columns) : m_columns(columns) {}
+
+    // The shared string, valid until the next call.
+    const QString &text(int column, QStringView value)
+    {
+        Column &seen = m_columns[column];
+        if (sameText(seen.last, value))
+            return seen.last;
+        if (!seen.freeText) {
+            const auto found = seen.table.constFind(value);
+            if (found != seen.table.constEnd())
+                return found.value();
+        }
+        seen.last = value.toString();
+        if (seen.table.size() < Limit)
+            seen.table.emplace(QStringView(seen.last), seen.last); // the key views the stored copy, which never changes
+        else
+            seen.freeText = true;
+        return seen.last;
+    }
+
+private:
+    static constexpr qsizetype Limit = 256;
+    struct Column
+    {
+        QString last;
+        QHash<QStringView, QString> table;
+        bool freeText = false;
+    };
+    QVarLengthArray<Column, 16> m_columns;
+};
 
 // A value as valueText() gives it, appended in code page 1254.
 void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, const Conventions &style)
@@ -351,10 +436,69 @@ void read(RowStore &store, const QString &path)
     readContent(store, TextFile::readAll(path), QFileInfo(path).fileName());
 }
 
-void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName)
+namespace {
+
+// A field's text: in place when the file was decoded whole, decoded from
+// code page 1254 into the buffer otherwise.
+QStringView fieldText(const char16_t *from, const char16_t *to, QVarLengthArray<char16_t, 256> &)
 {
-    const QString text = Ansi::decodeFile(bytes);
-    if (text.isEmpty())
+    return QStringView(from, to);
+}
+
+QStringView fieldText(const char *from, const char *to, QVarLengthArray<char16_t, 256> &buffer)
+{
+    buffer.resize(to - from);
+    Ansi::decodeTo(QByteArrayView(from, to), buffer.data());
+    return QStringView(buffer.data(), buffer.size());
+}
+
+// Makes a value in its slot of a row: a temporary and a swap per value
+// were a large part of reading a file.
+template<typename Make>
+void makeIn(QVariant &slot, Make make)
+{
+    if (slot.isValid()) // an invalid QVariant holds nothing to let go
+        slot.~QVariant();
+    try {
+        new (&slot) QVariant(make());
+    } catch (...) {
+        new (&slot) QVariant();
+        throw;
+    }
+}
+
+// Amounts, coefficients and dates straight from the line, before any
+// decoding; false leaves the field to parseIn(), which also words the error.
+template<typename Unit>
+bool readPlain(const FieldDef &field, const Unit *from, const Unit *to, const Conventions &conventions, QVariant &cell)
+{
+    switch (field.type) {
+    case FieldType::Currency:
+    case FieldType::Float: {
+        double number = 0;
+        // An ANSI byte is its character only below 0x80.
+        const char16_t separator = sizeof(Unit) == 1 ? char16_t(uchar(conventions.separator)) : conventions.decimal.unicode();
+        if (!separator || !parseFixed(from, to, separator, &number))
+            return false;
+        makeIn(cell, [&] { return QVariant(number); });
+        return true;
+    }
+    case FieldType::Date: {
+        const QDate date = conventions.date.valid ? parseShapedDate(from, to, conventions.date) : QDate();
+        if (!date.isValid())
+            return false;
+        makeIn(cell, [&] { return QVariant(date); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+template<typename Unit>
+void readLines(RowStore &store, const Unit *at, const Unit *const end, const QString &sourceName)
+{
+    if (at == end)
         return;
     if (!store.isOpen())
         store.open();
@@ -363,42 +507,60 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
     HooksDisabled noHooks(store);
     store.empty();
 
-    // Lines end in CR LF, CR or LF; the last one may lack its end.
-    const QChar *at = text.constData();
-    const QChar *const end = at + text.size();
+    // Lines end in CR LF, CR or LF; the last one may lack its end. Fields are cut at tabs.
+    QVarLengthArray<const Unit *, 32> cuts; // each field's start and end
     auto nextLine = [&]() {
-        const QChar *from = at;
-        while (at != end && *at != QLatin1Char('\r') && *at != QLatin1Char('\n'))
+        cuts.clear();
+        cuts.append(at);
+        for (; at != end; ++at) {
+            const auto unit = static_cast<std::make_unsigned_t<Unit>>(*at);
+            if (unit > '\r') // most units: one test each
+                continue;
+            if (unit == '\r' || unit == '\n')
+                break;
+            if (unit == '\t') {
+                cuts.append(at);
+                cuts.append(at + 1);
+            }
+        }
+        cuts.append(at);
+        if (at != end && *at++ == '\r' && at != end && *at == '\n')
             ++at;
-        const QStringView line(from, at);
-        if (at != end && *at++ == QLatin1Char('\r') && at != end && *at == QLatin1Char('\n'))
-            ++at;
-        return line;
+        return int(cuts.size() / 2);
     };
+    QVarLengthArray<char16_t, 256> buffer;
+    auto field = [&](int i) { return fieldText(cuts[2 * i], cuts[2 * i + 1], buffer); };
 
     QList<int> target;
-    for (const QStringView name : nextLine().tokenize(Tab))
-        target.append(store.fieldIndex(name.toString()));
+    for (int i = 0, n = nextLine(); i < n; ++i)
+        target.append(store.fieldIndex(field(i).toString()));
     const QList<FieldDef> &fields = store.fields();
 
     const Conventions conventions;
+    SharedTexts shared(fields.size());
     int firstSkipped = 0;
-    QVarLengthArray<QStringView, 16> values;
     for (int l = 2; at != end; ++l) {
-        values.clear();
-        for (const QStringView value : nextLine().tokenize(Tab))
-            values.append(value);
-        if (values.size() != target.size()) {
+        if (nextLine() != target.size()) {
             if (!firstSkipped)
                 firstSkipped = l;
             continue;
         }
         // The row goes in whole or not at all: a bad value leaves no half-read row.
         QVariantList row(fields.size());
+        QVariant *cells = row.data();
         try {
-            for (int c = 0; c < values.size(); ++c) {
-                if (target.at(c) >= 0 && !values.at(c).isEmpty())
-                    row[target.at(c)] = parseIn(fields.at(target.at(c)), values.at(c), conventions);
+            for (int c = 0; c < target.size(); ++c) {
+                const int f = target.at(c);
+                if (f < 0 || cuts[2 * c] == cuts[2 * c + 1])
+                    continue;
+                const FieldDef &def = fields.at(f);
+                if (readPlain(def, cuts[2 * c], cuts[2 * c + 1], conventions, cells[f]))
+                    continue;
+                const QStringView text = field(c);
+                if (def.type == FieldType::Text)
+                    makeIn(cells[f], [&]() -> QVariant { return shared.text(f, def.size > 0 ? text.left(def.size) : text); });
+                else
+                    makeIn(cells[f], [&] { return parseIn(def, text, conventions); });
             }
         } catch (const AppError &error) {
             store.first();
@@ -409,6 +571,21 @@ void readContent(RowStore &store, const QByteArray &bytes, const QString &source
     store.first();
     if (firstSkipped)
         throw PartialRead(QStringLiteral("Invalid stream format"), firstSkipped);
+}
+
+} // namespace
+
+void readContent(RowStore &store, const QByteArray &bytes, const QString &sourceName)
+{
+    // The writer's ANSI files are read from their bytes, each field decoded
+    // where it is used; a file with a byte-order mark is decoded first.
+    if (Ansi::encodingOf(bytes) == Ansi::Encoding::Ansi) {
+        readLines(store, bytes.constData(), bytes.constData() + bytes.size(), sourceName);
+    } else {
+        const QString text = Ansi::decodeFile(bytes);
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+        readLines(store, units, units + text.size(), sourceName);
+    }
 }
 
 } // namespace GridFile
