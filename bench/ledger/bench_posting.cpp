@@ -135,8 +135,11 @@ QJsonArray statementOf(sqlite3_stmt *statement)
     return QJsonArray{sql, values};
 }
 
-int onStatement(unsigned, void *context, void *statement, void *)
+int onStatement(unsigned, void *context, void *statement, void *text)
 {
+    // A trigger's run is reported as a comment naming it; the floor's host runs its own triggers.
+    if (qstrncmp(static_cast<const char *>(text), "--", 2) == 0)
+        return 0;
     static_cast<QJsonArray *>(context)->append(statementOf(static_cast<sqlite3_stmt *>(statement)));
     return 0;
 }
