@@ -307,6 +307,44 @@ private slots:
         QCOMPARE(name(QStringLiteral("7")).toString(), QStringLiteral("<none>"));
     }
 
+    void placeholdersBindWhereverTheyStand_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("expected");
+        const QVariantMap ab{{QStringLiteral("a"), QStringLiteral("x")}, {QStringLiteral("b"), QStringLiteral("y")}};
+        QTest::newRow("a name twice") << QStringLiteral("SELECT :a || '-' || :b || '-' || :a AS V") << ab << QStringLiteral("x-y-x");
+        QTest::newRow("names in quotes are text")
+            << QStringLiteral("SELECT ':a' || \":b\" || :b AS V FROM (SELECT 1 AS \":b\") AS [:a]") << ab << QStringLiteral(":a1y");
+        QTest::newRow("bound with its colon")
+            << QStringLiteral("SELECT :b || :a AS V") << QVariantMap{{QStringLiteral(":a"), QStringLiteral("x")}, {QStringLiteral("b"), QStringLiteral("y")}}
+            << QStringLiteral("yx");
+        QTest::newRow("unbound is NULL, unknown is ignored")
+            << QStringLiteral("SELECT IFNULL(:b, 'none') || :a AS V") << QVariantMap{{QStringLiteral("a"), QStringLiteral("x")}, {QStringLiteral("c"), QStringLiteral("z")}}
+            << QStringLiteral("nonex");
+    }
+
+    // Runs each text twice and once unbound, so that the reused statement is bound anew.
+    void placeholdersBindWhereverTheyStand()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, expected);
+        HostFixture f;
+        HostConnection c(QStringLiteral("t12"));
+        c.open(settings(f));
+        for (int round = 0; round < 2; ++round) {
+            HostQuery q(c, sql);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                q.bind(it.key(), it.value());
+            QVERIFY(q.exec().next());
+            QCOMPARE(q.text(QStringLiteral("V")), expected);
+        }
+        HostQuery q(c, sql);
+        QVERIFY(q.exec().next());
+        QVERIFY(q.value(QStringLiteral("V")).isNull());
+    }
+
     void embeddedDatabasesAreDurableAndShared()
     {
         HostFixture f;

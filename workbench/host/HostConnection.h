@@ -101,7 +101,9 @@ private:
     {
         QSqlQuery query;
         bool busy = false;
-        QHash<QString, int> placeholders; // ":name" → its number, in order of first use
+        QHash<QString, int> placeholders; // name without ':' → its number, in order of first use
+        QList<QList<int>> positions;      // per number: its '?' in the text, when bound by position
+        bool positional = false;
     };
     // The statement for this text, adapted and prepared once per connection
     // and current database and reused with new bindings. A text that is still

@@ -47,16 +47,22 @@ QDateTime HostQuery::toDateTime(const QVariant &value)
 
 HostQuery &HostQuery::bind(const QString &name, const QVariant &value)
 {
-    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
-    QVariant v = value;
-    if (m_connection.engine() == HostConnection::Engine::Embedded && !v.isNull()) {
-        if (v.metaType().id() == QMetaType::QDateTime)
-            v = isoText(v.toDateTime());
-        else if (v.metaType().id() == QMetaType::QDate)
-            v = isoText(v.toDate().startOfDay());
+    const bool colon = name.startsWith(QLatin1Char(':'));
+    const int i = colon ? m_statement->placeholders.value(name.mid(1), -1) : m_statement->placeholders.value(name, -1);
+    if (!m_statement->positional) {
+        m_query.bindValue(colon ? name : QLatin1Char(':') + name, value);
+    } else if (i >= 0) {
+        const QVariant *v = &value;
+        QVariant iso;
+        if (!value.isNull()) {
+            if (value.metaType().id() == QMetaType::QDateTime)
+                v = &(iso = isoText(value.toDateTime()));
+            else if (value.metaType().id() == QMetaType::QDate)
+                v = &(iso = isoText(value.toDate().startOfDay()));
+        }
+        for (const int position : m_statement->positions.at(i))
+            m_query.bindValue(position, *v);
     }
-    m_query.bindValue(key, v);
-    const int i = m_statement->placeholders.value(key, -1);
     if (i >= 0)
         m_bound[i] = true;
     return *this;
@@ -69,7 +75,7 @@ HostQuery &HostQuery::exec()
     if (m_bound.contains(false))
         for (auto it = m_statement->placeholders.cbegin(); it != m_statement->placeholders.cend(); ++it)
             if (!m_bound.at(it.value()))
-                m_query.bindValue(it.key(), QVariant());
+                bind(it.key(), QVariant());
     if (!m_query.exec()) {
         const QString message = m_connection.errorText(m_query.lastError());
         m_connection.discard(m_sql, m_statement);
