@@ -41,23 +41,10 @@ void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, int(s.size()));
 }
 
-struct Placeholders
-{
-    QString text;
-    QHash<QString, int> names;   // name without ':' → its number, in order of first use
-    QList<QList<int>> positions; // per number: where its '?' stand
-};
-
 // The named placeholders of a statement, outside its quoted texts and names.
-// With positional set, each one in the text becomes '?' and its positions are
-// kept, so that values are bound by number instead of looked up by name.
-Placeholders placeholdersOf(const QString &sql, bool positional)
+QHash<QString, int> placeholdersOf(const QString &sql)
 {
-    Placeholders out;
-    if (positional)
-        out.text.reserve(sql.size());
-    qsizetype copied = 0;
-    int count = 0;
+    QHash<QString, int> names;
     QChar closing;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
@@ -74,25 +61,12 @@ Placeholders placeholdersOf(const QString &sql, bool positional)
             while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
                 ++end;
             const QString name = sql.mid(i + 1, end - i - 1);
-            auto found = out.names.constFind(name);
-            if (found == out.names.cend()) {
-                found = out.names.insert(name, int(out.names.size()));
-                out.positions.append(QList<int>());
-            }
-            if (positional) {
-                out.positions[found.value()].append(count++);
-                out.text += QStringView(sql).mid(copied, i - copied);
-                out.text += QLatin1Char('?');
-                copied = end;
-            }
+            if (!names.contains(name))
+                names.insert(name, int(names.size()));
             i = end - 1;
         }
     }
-    if (positional)
-        out.text += QStringView(sql).mid(copied);
-    else
-        out.text = sql;
-    return out;
+    return names;
 }
 
 QString sqliteQuote(const QString &name)
@@ -302,14 +276,13 @@ std::shared_ptr<HostConnection::Statement> HostConnection::prepared(const QStrin
         found.value()->busy = true;
         return found.value();
     }
-    // Bound by name, the embedded engine's driver looks each name up again on
-    // every run; by position it does not.
-    const bool positional = m_engine == Engine::Embedded;
-    Placeholders parsed = placeholdersOf(adapt(sql), positional);
-    auto statement = std::make_shared<Statement>(
-        Statement{QSqlQuery(database()), true, std::move(parsed.names), std::move(parsed.positions), positional});
+    const QString text = adapt(sql);
+    auto statement = std::make_shared<Statement>(Statement{QSqlQuery(database()), true, placeholdersOf(text), {}});
+    statement->keys.resize(statement->placeholders.size());
+    for (auto it = statement->placeholders.cbegin(); it != statement->placeholders.cend(); ++it)
+        statement->keys[it.value()] = QLatin1Char(':') + it.key();
     statement->query.setForwardOnly(true);
-    if (!statement->query.prepare(parsed.text))
+    if (!statement->query.prepare(text))
         fail(errorText(statement->query.lastError()));
     if (found == m_statements.cend()) {
         if (m_statements.size() >= kMaxStatements)

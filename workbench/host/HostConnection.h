@@ -102,8 +102,7 @@ private:
         QSqlQuery query;
         bool busy = false;
         QHash<QString, int> placeholders; // name without ':' → its number, in order of first use
-        QList<QList<int>> positions;      // per number: its '?' in the text, when bound by position
-        bool positional = false;
+        QStringList keys;                 // per number: ":name", made once for every bind
     };
     // The statement for this text, adapted and prepared once per connection
     // and current database and reused with new bindings. A text that is still

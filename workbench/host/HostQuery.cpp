@@ -48,23 +48,20 @@ QDateTime HostQuery::toDateTime(const QVariant &value)
 HostQuery &HostQuery::bind(const QString &name, const QVariant &value)
 {
     const bool colon = name.startsWith(QLatin1Char(':'));
-    const int i = colon ? m_statement->placeholders.value(name.mid(1), -1) : m_statement->placeholders.value(name, -1);
-    if (!m_statement->positional) {
-        m_query.bindValue(colon ? name : QLatin1Char(':') + name, value);
-    } else if (i >= 0) {
-        const QVariant *v = &value;
-        QVariant iso;
-        if (!value.isNull()) {
-            if (value.metaType().id() == QMetaType::QDateTime)
-                v = &(iso = isoText(value.toDateTime()));
-            else if (value.metaType().id() == QMetaType::QDate)
-                v = &(iso = isoText(value.toDate().startOfDay()));
-        }
-        for (const int position : m_statement->positions.at(i))
-            m_query.bindValue(position, *v);
+    const int i = m_statement->placeholders.value(colon ? name.mid(1) : name, -1);
+    QVariant v = value;
+    if (m_connection.engine() == HostConnection::Engine::Embedded && !v.isNull()) {
+        if (v.metaType().id() == QMetaType::QDateTime)
+            v = isoText(v.toDateTime());
+        else if (v.metaType().id() == QMetaType::QDate)
+            v = isoText(v.toDate().startOfDay());
     }
-    if (i >= 0)
+    if (i >= 0) {
+        m_query.bindValue(m_statement->keys.at(i), v);
         m_bound[i] = true;
+    } else {
+        m_query.bindValue(colon ? name : QLatin1Char(':') + name, v);
+    }
     return *this;
 }
 
@@ -75,7 +72,7 @@ HostQuery &HostQuery::exec()
     if (m_bound.contains(false))
         for (auto it = m_statement->placeholders.cbegin(); it != m_statement->placeholders.cend(); ++it)
             if (!m_bound.at(it.value()))
-                bind(it.key(), QVariant());
+                m_query.bindValue(m_statement->keys.at(it.value()), QVariant());
     if (!m_query.exec()) {
         const QString message = m_connection.errorText(m_query.lastError());
         m_connection.discard(m_sql, m_statement);
