@@ -6,12 +6,12 @@
 #   - OK pressed to the workbench shown, on a fresh host (the first login
 #     creates and fills the index table) and on the same host again.
 # Each round starts from a fresh copy of the demo host.
-# Usage: bash bench/startup/run.sh [rounds]   (needs xdotool, xvfb)
+# Usage: bash bench/startup/run.sh [rounds]   (scripts/setup.sh installs what it needs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 rounds=${1:-10}
-command -v xdotool >/dev/null || apt-get install -y -qq xdotool >/dev/null
+bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DKORVEN_BUILD_BENCH=ON >/dev/null
 cmake --build build --target KORVEN bench_baseline_window korven-demohost >/dev/null
 work=$root/build/bench-startup
