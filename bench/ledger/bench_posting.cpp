@@ -9,6 +9,9 @@
 //
 // Usage: bench_ledger_posting [rounds] [--no-sync]   (default 5 rounds)
 // --no-sync turns the disk's flushes off on both sides, leaving the CPU's work.
+// With PROFILE_ROWS=n set it makes one run of n rows (one voucher; per row with
+// PROFILE_PERROW set) and prints its time, for a profiler, e.g. callgrind's
+// --toggle-collect='PostingRun::run()'.
 
 #include "HostQuery.h"
 #include "LedgerFixture.h"
@@ -216,6 +219,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     g_noSync = argc > 2 && qstrcmp(argv[2], "--no-sync") == 0;
+    if (qEnvironmentVariableIsSet("PROFILE_ROWS")) {
+        std::printf("%.1f\n", programRun({qEnvironmentVariableIntValue("PROFILE_ROWS"), !qEnvironmentVariableIsSet("PROFILE_PERROW")}, nullptr));
+        return 0;
+    }
     const std::vector<Config> configs = {{1000, true}, {2000, true}, {1000, false}, {2000, false}};
 
     QTemporaryDir work;

@@ -215,22 +215,84 @@ private slots:
         QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, YIL, AY, DEGER FROM VEXU_ENFDEGER ORDER BY Id")), first);
     }
 
+    void datesAreStoredAsIsoText_data()
+    {
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("day"); // read back by date()
+        const auto at = [](int y, int m, int d, QTime t = QTime(0, 0)) { return QDateTime(QDate(y, m, d), t); };
+        QTest::newRow("day") << QVariant(QDate(2023, 12, 31)) << "2023-12-31 00:00:00" << QDate(2023, 12, 31);
+        QTest::newRow("moment") << QVariant(at(2024, 1, 2, QTime(13, 4, 5))) << "2024-01-02 13:04:05" << QDate(2024, 1, 2);
+        QTest::newRow("milliseconds dropped") << QVariant(at(2024, 1, 2, QTime(23, 59, 59, 999)))
+                                              << "2024-01-02 23:59:59" << QDate(2024, 1, 2);
+        QTest::newRow("first year") << QVariant(QDate(1, 1, 1)) << "0001-01-01 00:00:00" << QDate(1, 1, 1);
+        QTest::newRow("last year") << QVariant(at(9999, 12, 31, QTime(23, 59, 59))) << "9999-12-31 23:59:59"
+                                   << QDate(9999, 12, 31);
+        QTest::newRow("empty date") << QVariant(QDate()) << "NULL" << QDate();
+        QTest::newRow("empty moment") << QVariant(QDateTime()) << "NULL" << QDate();
+    }
+
     void datesAreStoredAsIsoText()
     {
+        QFETCH(QVariant, bound);
+        QFETCH(QString, stored);
+        QFETCH(QDate, day);
         HostFixture f;
         HostConnection c(QStringLiteral("t5"));
         c.open(settings(f));
         c.execute(QStringLiteral("CREATE TABLE D (T DATETIME)"));
-        HostQuery(c, QStringLiteral("INSERT INTO D (T) VALUES (:t)")).bind(QStringLiteral("t"), QDate(2023, 12, 31)).exec();
-        HostQuery(c, QStringLiteral("INSERT INTO D (T) VALUES (:t)"))
-            .bind(QStringLiteral("t"), QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5)))
-            .exec();
-        QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT T FROM D")),
-                 QStringList({QStringLiteral("2023-12-31 00:00:00"), QStringLiteral("2024-01-02 13:04:05")}));
+        HostQuery(c, QStringLiteral("INSERT INTO D (T) VALUES (:t)")).bind(QStringLiteral("t"), bound).exec();
+        QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT IFNULL(T, 'NULL') FROM D")),
+                 QStringList{stored});
         HostQuery q(c, QStringLiteral("SELECT T FROM D"));
         q.exec();
         QVERIFY(q.next());
-        QCOMPARE(q.dateTime(QStringLiteral("T")), QDateTime(QDate(2023, 12, 31), QTime(0, 0)));
+        QCOMPARE(q.date(QStringLiteral("T")), day);
+        QCOMPARE(q.dateTime(QStringLiteral("T")), day.isValid() ? HostQuery::toDateTime(stored) : QDateTime());
+    }
+
+    // The day of a stored text, read directly or through its date-time, is the same.
+    void dayOfStoredText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("date") << "2024-02-29" << QDate(2024, 2, 29);
+        QTest::newRow("date-time") << "2024-02-29 23:59:59" << QDate(2024, 2, 29);
+        QTest::newRow("ISO with T") << "2024-02-29T10:00:00" << QDate(2024, 2, 29);
+        QTest::newRow("ISO with ms") << "2024-02-29T10:00:00.123" << QDate(2024, 2, 29);
+        QTest::newRow("blanks around") << " 2024-02-29 10:00:00 " << QDate(2024, 2, 29);
+        QTest::newRow("no such day") << "2023-02-29 00:00:00" << QDate();
+        QTest::newRow("no such hour") << "2024-02-29 24:00:01" << QDate();
+        QTest::newRow("letters") << "2024-0a-29 00:00:00" << QDate();
+        QTest::newRow("year 0") << "0000-01-01 00:00:00" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+
+    void dayOfStoredText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QCOMPARE(HostQuery::toDate(text), day);
+        QCOMPARE(HostQuery::toDateTime(text).date(), day);
+    }
+
+    // Where the clocks skip from midnight to one, a day is still stored at its midnight.
+    void dayBindsAsMidnightWhereClocksSkipIt()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "CLT4CLST,M9.1.6/24,M4.1.6/24"); // Sunday's midnight is skipped in September
+        const auto restore = qScopeGuard([&] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+        });
+        const QDate skipped(2024, 9, 8);
+        QVERIFY2(skipped.startOfDay().time() != QTime(0, 0), "the zone rule did not take effect");
+        HostFixture f;
+        HostConnection c(QStringLiteral("t5z"));
+        c.open(settings(f));
+        c.execute(QStringLiteral("CREATE TABLE D (T DATETIME)"));
+        HostQuery(c, QStringLiteral("INSERT INTO D (T) VALUES (:t)")).bind(QStringLiteral("t"), skipped).exec();
+        QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT T FROM D")),
+                 QStringList{QStringLiteral("2024-09-08 00:00:00")});
     }
 
     void transactionRollsBackWhatItWrote()

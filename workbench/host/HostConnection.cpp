@@ -1,9 +1,11 @@
 #include "HostConnection.h"
 
 #include "AppError.h"
+#include "HostQuery.h"
 #include "HostSql.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -11,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +257,7 @@ void HostConnection::openEmbedded(const QString &database)
     }
     m_attached.clear();
     m_current = database;
+    m_currentFile = QFile::encodeName(file);
     m_open = true;
     makeDurable(QStringLiteral("main"));
 }
@@ -299,6 +303,12 @@ void HostConnection::discard(const QString &sql, const std::shared_ptr<Statement
         m_statements.erase(found);
 }
 
+void HostConnection::run(const QString &sql)
+{
+    // Prepared once, as one is run per posted row.
+    HostQuery(*this, sql).exec();
+}
+
 void HostConnection::forgetStatements()
 {
     m_statements.clear();
@@ -318,6 +328,7 @@ void HostConnection::close()
             db.close();
     }
     m_attached.clear();
+    m_currentFile.clear();
     m_inTransaction = false;
     m_open = false;
 }
@@ -329,8 +340,9 @@ bool HostConnection::isOpen() const
     const QSqlDatabase db = database();
     if (!db.isOpen())
         return false;
+    // A database file deleted under the connection counts as closed.
     if (m_engine == Engine::Embedded)
-        return QFileInfo::exists(embeddedFile(m_folder, m_current));
+        return ::access(m_currentFile.constData(), F_OK) == 0;
     return true;
 }
 
@@ -498,9 +510,7 @@ void HostConnection::begin()
     if (m_engine == Engine::Embedded) {
         // The write lock is taken now, waiting up to the busy timeout: a transaction
         // that began with a read could not wait for it later and would fail at once.
-        QSqlQuery q(database());
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            fail(errorText(q.lastError()));
+        run(QStringLiteral("BEGIN IMMEDIATE"));
     } else if (!database().transaction()) {
         fail(database().lastError().text());
     }
@@ -510,6 +520,10 @@ void HostConnection::begin()
 void HostConnection::commit()
 {
     m_inTransaction = false;
+    if (m_engine == Engine::Embedded) {
+        run(QStringLiteral("COMMIT"));
+        return;
+    }
     QSqlDatabase db = database();
     if (!db.commit())
         fail(db.lastError().text());

@@ -111,6 +111,8 @@ private:
     // A statement whose run failed is prepared anew next time.
     void discard(const QString &sql, const std::shared_ptr<Statement> &statement);
     void forgetStatements();
+    // Runs a statement without parameters or results through the cache.
+    void run(const QString &sql);
     void openEmbedded(const QString &database);
     void makeDurable(const QString &schema);
     void ensureAttached(const QString &database);
@@ -123,6 +125,7 @@ private:
     Engine m_engine = Engine::Embedded;
     QString m_folder;         // embedded engine
     QString m_current;        // current database's name
+    QByteArray m_currentFile; // embedded engine: the current database's file, encoded
     QStringList m_attached;   // embedded engine: databases attached by name
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     bool m_inTransaction = false;

@@ -37,6 +37,7 @@ public:
     int integer(const QString &column) const;
     double number(const QString &column) const;
     QDateTime dateTime(const QString &column) const;
+    QDate date(const QString &column) const;
     QSqlRecord record() const;
     int rowsAffected() const;
 
@@ -47,6 +48,8 @@ public:
     static QString isoText(const QDateTime &moment);
     // Reads a date-time whichever way the engine handed it over.
     static QDateTime toDateTime(const QVariant &value);
+    // The day of a date or date-time, without going through the local time.
+    static QDate toDate(const QVariant &value);
 
 private:
     HostConnection &m_connection;
@@ -54,4 +57,6 @@ private:
     std::shared_ptr<HostConnection::Statement> m_statement;
     QSqlQuery &m_query;
     QList<bool> m_bound; // per placeholder: bound by this query
+    mutable QSqlRecord m_record; // the result's columns, read once per run
+    mutable bool m_haveRecord = false;
 };

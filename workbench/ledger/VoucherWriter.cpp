@@ -317,7 +317,7 @@ void VoucherWriter::MuhMizanIsle()
             .exec();
         while (query.next())
             lines.append({query.integer(QStringLiteral("MUHHARSIRANO")), query.text(QStringLiteral("MUHHARMUHKOD")),
-                          query.dateTime(QStringLiteral("MUHHAREVRAKTAR")).date(),
+                          query.date(QStringLiteral("MUHHAREVRAKTAR")),
                           query.integer(QStringLiteral("MUHHARBATIPI")) == 1,
                           query.number(QStringLiteral("MUHHARTUTAR"))});
     }
