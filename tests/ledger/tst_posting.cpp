@@ -97,6 +97,7 @@ private Q_SLOTS:
     void gridFileFailsAfterCommit_data();
     void gridFileFailsAfterCommit();
     void interruptedRowNotCommitted();
+    void intentRecordRewrittenInPlace();
 };
 
 void PostingTest::voucherNumber_data()
@@ -710,6 +711,41 @@ void PostingTest::interruptedRowNotCommitted()
     QCOMPARE(grid.rows[1].Sec, true);
     QCOMPARE(grid.rows[0].Sec, false);
     QVERIFY2(wb.messages.value(0).contains("3. satır EDF000015"), qPrintable(wb.messages.value(0)));
+}
+
+// The record keeps one size while a run rewrites it, and what an earlier,
+// longer record left in it is never read back.
+void PostingTest::intentRecordRewrittenInPlace()
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath("001_2024.vexu.fis");
+    auto read = [&] {
+        const auto intent = RunRecords::readIntent(record);
+        return intent ? QStringList{QString::number(intent->row), intent->key, QString::number(intent->reference),
+                                    QString::number(intent->line), intent->voucherNumber}
+                      : QStringList{};
+    };
+    const QString longKey(700, QLatin1Char('k'));
+    RunRecords::writeIntent(record, {7, longKey, 100, 9, "EDF000015"});
+    QCOMPARE(QFileInfo(record).size(), 1024);
+    QCOMPARE(read(), (QStringList{"7", longKey, "100", "9", "EDF000015"}));
+
+    RunRecords::writeIntent(record, {8, "153\x1f698", 101, 11, "EDF000016"});
+    QCOMPARE(QFileInfo(record).size(), 1024);
+    QCOMPARE(read(), (QStringList{"8", "153\x1f698", "101", "11", "EDF000016"}));
+
+    RunRecords::settleIntent(record);
+    QCOMPARE(QFileInfo(record).size(), 1024);
+    QCOMPARE(read(), QStringList{});
+
+    // As an earlier version wrote it: exactly the record, emptied when settled.
+    QFile old(record);
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("3\t102\t5\tEDF000017\n320\n");
+    old.close();
+    QCOMPARE(read(), (QStringList{"3", "320", "102", "5", "EDF000017"}));
+    QVERIFY(old.resize(0));
+    QCOMPARE(read(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

@@ -8,14 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RunRecords {
 
 namespace {
+
+constexpr qsizetype kIntentBlock = 512;
 
 [[noreturn]] void fail(const QString &path, int error)
 {
@@ -107,7 +111,7 @@ void removeLeftovers(const QString &gridFile)
 std::optional<Intent> readIntent(const QString &path)
 {
     const QList<QByteArray> lines = readLines(path);
-    if (lines.size() < 2)
+    if (lines.size() < 2 || lines.first().isEmpty()) // absent, emptied or settled
         return std::nullopt;
     const QList<QByteArray> parts = lines.first().split('\t');
     Intent intent;
@@ -129,8 +133,9 @@ void writeIntent(const QString &path, const Intent &intent)
                                    .arg(intent.line)
                                    .arg(intent.voucherNumber, intent.key)
                                    .toUtf8();
-    // Rewritten in place, one data sync per row: the record is far smaller
-    // than a disk sector, and only a new file needs its folder synced too.
+    // Rewritten in place at one size, padded with blank lines, so that the
+    // per-row sync writes the data alone: no size change for the file system
+    // to journal. A record within a disk sector is written whole or not at all.
     const QByteArray name = QFile::encodeName(path);
     int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
     const bool created = fd < 0;
@@ -138,8 +143,16 @@ void writeIntent(const QString &path, const Intent &intent)
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         fail(path, errno);
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()
-        || ::fdatasync(fd) != 0) {
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(path, error);
+    }
+    const qsizetype size = std::max<qsizetype>((content.size() + kIntentBlock - 1) / kIntentBlock * kIntentBlock,
+                                               qsizetype(st.st_size));
+    const QByteArray block = content + QByteArray(size - content.size(), '\n');
+    if (::pwrite(fd, block.constData(), size_t(block.size()), 0) != block.size() || ::fdatasync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         fail(path, error);
@@ -151,9 +164,20 @@ void writeIntent(const QString &path, const Intent &intent)
 
 void settleIntent(const QString &path)
 {
-    // Not synced: a record brought back by a power cut names a row already settled.
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        QFile::resize(path, 0);
+    // Blanked at its size, not synced: a record brought back by a power cut
+    // names a row already settled.
+    if (path.isEmpty())
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const QByteArray blank(qsizetype(st.st_size), '\n');
+        if (::pwrite(fd, blank.constData(), size_t(blank.size()), 0) != blank.size())
+            (void)::ftruncate(fd, 0);
+    }
+    ::close(fd);
 }
 
 std::optional<Closed> readClosed(const QString &path)
