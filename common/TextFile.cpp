@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -50,9 +51,15 @@ void removeLeftovers(const QString &target)
         }
         const bool random = std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); })
                             && lower + upper + digit >= 2;
-        if (random)
+        if (random && abandoned(info.dir().filePath(name)))
             QFile::remove(info.dir().filePath(name));
     }
+}
+
+bool abandoned(const QString &path)
+{
+    const QDateTime written = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+    return written.isValid() && written.secsTo(QDateTime::currentDateTimeUtc()) >= kAbandonedAfterSeconds;
 }
 
 } // namespace TextFile

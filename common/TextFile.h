@@ -16,7 +16,12 @@ QByteArray readAll(const QString &path);
 void writeAll(const QString &path, const QByteArray &bytes);
 
 // Removes the temporary files that a write killed half-way left beside the
-// target ("<name>.XXXXXX").
+// target ("<name>.XXXXXX"), once they are abandoned.
 void removeLeftovers(const QString &target);
+
+// Whether a temporary file was last written long enough ago that no write
+// still running, in this program or another started beside it, can own it.
+bool abandoned(const QString &path);
+constexpr int kAbandonedAfterSeconds = 600;
 
 } // namespace TextFile

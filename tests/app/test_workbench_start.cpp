@@ -405,12 +405,22 @@ private slots:
                                QStringLiteral("01_2023.vexu.kapatma"), QStringLiteral("01_2023.vexu.fis")};
         TextFile::writeAll(QStringLiteral("01_2023.vexu"), "HESKOD\r\n");
         TextFile::writeAll(QStringLiteral("FISDATA.vexu"), "HESKOD\r\n");
-        for (const QString &name : left + mine)
+        // What another KORVEN started beside this one is writing at this moment.
+        const QStringList running{settingsFile() + QStringLiteral(".Rt5Yu7"), QStringLiteral("01_2023.vexu.Pq1Wx2"),
+                                  QStringLiteral("FISDATA.vexu.kapatma.tmp")};
+        for (const QString &name : left + mine + running) {
             TextFile::writeAll(name, "x");
+            if (left.contains(name)) {
+                QFile f(name);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-TextFile::kAbandonedAfterSeconds - 1),
+                                      QFileDevice::FileModificationTime));
+            }
+        }
         createWindowSet();
         for (const QString &name : left)
             QVERIFY2(!QFile::exists(name), qPrintable(name));
-        for (const QString &name : mine)
+        for (const QString &name : mine + running)
             QVERIFY2(QFile::exists(name), qPrintable(name));
     }
 

@@ -190,11 +190,20 @@ private slots:
         const QStringList gone{QStringLiteral("KORVEN.INI.a1B2c3"), QStringLiteral("KORVEN.INI.XyZabc"), QStringLiteral("KORVEN.INI.q9w8e7")};
         const QStringList kept{QStringLiteral("KORVEN.INI"), QStringLiteral("KORVEN.INI.backup"), QStringLiteral("KORVEN.INI.202412"),
                                QStringLiteral("KORVEN.INI.bak"), QStringLiteral("KORVEN.INI.a1B2c3d"), QStringLiteral("OTHER.INI.a1B2c3")};
-        for (const QString &name : gone + kept)
+        // Another KORVEN's write still running: its temporary file is just written.
+        const QStringList running{QStringLiteral("KORVEN.INI.Zx81Qp")};
+        for (const QString &name : gone + kept + running) {
             put("x", QStringLiteral("left/") + name);
+            if (!running.contains(name)) {
+                QFile f(path(QStringLiteral("left/") + name));
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-TextFile::kAbandonedAfterSeconds - 1),
+                                      QFileDevice::FileModificationTime));
+            }
+        }
         TextFile::removeLeftovers(path(QStringLiteral("left/KORVEN.INI")));
         QStringList left = QDir(path(QStringLiteral("left"))).entryList(QDir::Files);
-        QStringList expected = kept;
+        QStringList expected = kept + running;
         left.sort();
         expected.sort();
         QCOMPARE(left, expected);

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ QString closedPath(const QString &gridFile)
 void removeLeftovers(const QString &gridFile)
 {
     // The mark itself is whole or absent; only its temporary can be left half-written.
-    if (!gridFile.isEmpty())
+    if (!gridFile.isEmpty() && TextFile::abandoned(temporaryPath(closedPath(gridFile))))
         QFile::remove(temporaryPath(closedPath(gridFile)));
 }
 
