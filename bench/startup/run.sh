@@ -24,7 +24,17 @@ printf '[KAYNAK]\r\nSunucu=sqlite:%s\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   set -euo pipefail
   now() { date +%s%N; }
-  wait_for() { while ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do sleep 0.005; done; }
+  # Waits for a window of that name; gives up, naming what is on the screen, after 30 s.
+  wait_for() {
+    local deadline=$(( $(date +%s) + 30 ))
+    while ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+      if [ "$(date +%s)" -ge "$deadline" ]; then
+        echo "no window \"$1\" after 30 s; shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr "\n" "|")" >&2
+        exit 1
+      fi
+      sleep 0.005
+    done
+  }
   rounds=$1; root=$2; work=$3
   cd "$work/cwd"
   : > base; : > login; : > first; : > later
@@ -44,6 +54,9 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     wait_for "BASELINE WINDOW"; t1=$(now); kill $p; wait $p 2>/dev/null || true
     echo $((t1 - t0)) >> base
     rm -rf "$work/host"; cp -r "$work/pristine" "$work/host"
+    # On disk before the login, as a host is: else the first login'"'"'s own flush
+    # would also write out the 2 MB just copied.
+    sync
     korven login first
     korven login later
   done
