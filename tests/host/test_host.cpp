@@ -220,16 +220,20 @@ private slots:
         QTest::addColumn<QVariant>("bound");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QDate>("day"); // read back by date()
+        QTest::addColumn<QByteArray>("zone"); // TZ for the case, when not empty
         const auto at = [](int y, int m, int d, QTime t = QTime(0, 0)) { return QDateTime(QDate(y, m, d), t); };
-        QTest::newRow("day") << QVariant(QDate(2023, 12, 31)) << "2023-12-31 00:00:00" << QDate(2023, 12, 31);
-        QTest::newRow("moment") << QVariant(at(2024, 1, 2, QTime(13, 4, 5))) << "2024-01-02 13:04:05" << QDate(2024, 1, 2);
+        QTest::newRow("day") << QVariant(QDate(2023, 12, 31)) << "2023-12-31 00:00:00" << QDate(2023, 12, 31) << QByteArray();
+        QTest::newRow("moment") << QVariant(at(2024, 1, 2, QTime(13, 4, 5))) << "2024-01-02 13:04:05" << QDate(2024, 1, 2) << QByteArray();
         QTest::newRow("milliseconds dropped") << QVariant(at(2024, 1, 2, QTime(23, 59, 59, 999)))
-                                              << "2024-01-02 23:59:59" << QDate(2024, 1, 2);
-        QTest::newRow("first year") << QVariant(QDate(1, 1, 1)) << "0001-01-01 00:00:00" << QDate(1, 1, 1);
+                                              << "2024-01-02 23:59:59" << QDate(2024, 1, 2) << QByteArray();
+        QTest::newRow("first year") << QVariant(QDate(1, 1, 1)) << "0001-01-01 00:00:00" << QDate(1, 1, 1) << QByteArray();
         QTest::newRow("last year") << QVariant(at(9999, 12, 31, QTime(23, 59, 59))) << "9999-12-31 23:59:59"
-                                   << QDate(9999, 12, 31);
-        QTest::newRow("empty date") << QVariant(QDate()) << "NULL" << QDate();
-        QTest::newRow("empty moment") << QVariant(QDateTime()) << "NULL" << QDate();
+                                   << QDate(9999, 12, 31) << QByteArray();
+        // Sunday's midnight is skipped there: the day is still stored at its midnight.
+        QTest::newRow("midnight the clocks skip") << QVariant(QDate(2024, 9, 8)) << "2024-09-08 00:00:00"
+                                                  << QDate(2024, 9, 8) << QByteArray("CLT4CLST,M9.1.6/24,M4.1.6/24");
+        QTest::newRow("empty date") << QVariant(QDate()) << "NULL" << QDate() << QByteArray();
+        QTest::newRow("empty moment") << QVariant(QDateTime()) << "NULL" << QDate() << QByteArray();
     }
 
     void datesAreStoredAsIsoText()
@@ -237,6 +241,15 @@ private slots:
         QFETCH(QVariant, bound);
         QFETCH(QString, stored);
         QFETCH(QDate, day);
+        QFETCH(QByteArray, zone);
+        const QByteArray previousZone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            previousZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", previousZone);
+        });
+        if (!zone.isEmpty()) {
+            qputenv("TZ", zone);
+            QVERIFY2(day.startOfDay().time() != QTime(0, 0), "the zone rule did not take effect");
+        }
         HostFixture f;
         HostConnection c(QStringLiteral("t5"));
         c.open(settings(f));
@@ -274,25 +287,6 @@ private slots:
         QFETCH(QDate, day);
         QCOMPARE(HostQuery::toDate(text), day);
         QCOMPARE(HostQuery::toDateTime(text).date(), day);
-    }
-
-    // Where the clocks skip from midnight to one, a day is still stored at its midnight.
-    void dayBindsAsMidnightWhereClocksSkipIt()
-    {
-        const QByteArray zone = qgetenv("TZ");
-        qputenv("TZ", "CLT4CLST,M9.1.6/24,M4.1.6/24"); // Sunday's midnight is skipped in September
-        const auto restore = qScopeGuard([&] {
-            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
-        });
-        const QDate skipped(2024, 9, 8);
-        QVERIFY2(skipped.startOfDay().time() != QTime(0, 0), "the zone rule did not take effect");
-        HostFixture f;
-        HostConnection c(QStringLiteral("t5z"));
-        c.open(settings(f));
-        c.execute(QStringLiteral("CREATE TABLE D (T DATETIME)"));
-        HostQuery(c, QStringLiteral("INSERT INTO D (T) VALUES (:t)")).bind(QStringLiteral("t"), skipped).exec();
-        QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT T FROM D")),
-                 QStringList{QStringLiteral("2024-09-08 00:00:00")});
     }
 
     void transactionRollsBackWhatItWrote()
