@@ -2,6 +2,7 @@
 #include "BalanceSheet.h"
 #include "EnfDeger.h"
 #include "Globals.h"
+#include "GridFile.h"
 #include "HostFixture.h"
 #include "HostSql.h"
 #include "IniFile.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -393,6 +395,49 @@ private slots:
         const IniFile ini(settingsFile());
         QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("Parola"), QStringLiteral("-")), QString());
         QCOMPARE(ini.readString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QString()), QStringLiteral("01"));
+    }
+
+    // While one workbench has a company and period open, a second one on them is
+    // refused, from another program as from this one; another period opens.
+    void secondWorkbenchOnOneGridIsRefused_data()
+    {
+        QTest::addColumn<bool>("otherProcess");
+        QTest::newRow("another process") << true;
+        QTest::newRow("this process") << false;
+    }
+
+    void secondWorkbenchOnOneGridIsRefused()
+    {
+        QFETCH(bool, otherProcess);
+        const QString grid = QStringLiteral("01_2023.vexu");
+        QProcess holder;
+        std::optional<GridFile::Lock> here;
+        if (otherProcess) {
+            // The shell becomes the sleeper, so the lock goes with the process.
+            holder.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                QStringLiteral("exec 9>\"$0\" && flock -n 9 && echo held && exec sleep 60"),
+                                                GridFile::Lock::lockPath(grid)});
+            QVERIFY(holder.waitForReadyRead(10000));
+            QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+        } else {
+            here.emplace(grid, QStringLiteral("01"), QStringLiteral("2023"));
+        }
+        fillLogin();
+        QVERIFY(!pressOk());
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("Firma 01, dönem 2023 başka bir KORVEN'de açık.")),
+                 qPrintable(errors.first()));
+        errors.clear();
+
+        fillLogin(QStringLiteral("01"), QStringLiteral("2024"));
+        QVERIFY(pressOk());
+
+        holder.kill();
+        holder.waitForFinished();
+        here.reset();
+        fillLogin();
+        QVERIFY(pressOk());
+        QCOMPARE(errors, QStringList());
     }
 
     void startRemovesWhatAKilledWriteLeft()

@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "AppError.h"
 #include "Globals.h"
+#include "GridFile.h"
 #include "HostQuery.h"
 #include "HostSql.h"
 #include "IniFile.h"
@@ -145,6 +146,11 @@ void TLogin1::writeSettings()
     ini.writeDate(QStringLiteral("Login"), QStringLiteral("LastLogin "), QDate::currentDate());
 }
 
+QString TLogin1::gridFileName() const
+{
+    return cxFirma1->text() + QLatin1Char('_') + cxDonem1->text() + QStringLiteral(".vexu");
+}
+
 QString TLogin1::companyDatabase() const
 {
     return QStringLiteral("QAVRO_") + cxFirma1->text() + QLatin1Char('_') + cxDonem1->text();
@@ -215,6 +221,7 @@ void TLogin1::BitBtn1Click()
         throw AppError(QStringLiteral("Firma kodu veya dönem geçersiz: \"%1_%2\". Bu değerler klasör ayırıcı, "
                                       "\"..\" veya dosya adında kullanılamayan karakter içeremez.")
                            .arg(cxFirma1->text(), cxDonem1->text()));
+    const GridFile::Lock lock(gridFileName(), cxFirma1->text(), cxDonem1->text());
     ADOConnection1.use(companyDatabase());
     Menuler1->setWindowTitle(Menuler1->windowTitle() + QStringLiteral(" Firma Kodu: ") + cxFirma1->text()
                              + QLatin1Char('_') + cxDonem1->text());

@@ -35,6 +35,8 @@ public:
 
     // The company database: "QAVRO_" + company code + "_" + period.
     QString companyDatabase() const;
+    // The company and period's grid file in the current directory.
+    QString gridFileName() const;
 
     void BAGLAN();
     void BitBtn1Click();

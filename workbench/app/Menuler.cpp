@@ -435,8 +435,7 @@ void TMenuler1::FormShow()
     ErrorBox::guard([this] {
         loadLog();
         addLogLine(QStringLiteral("Açılış:") + now());
-        unitState().gridFileName = Login1->cxFirma1->text() + QLatin1Char('_') + Login1->cxDonem1->text()
-                                   + QStringLiteral(".vexu");
+        unitState().gridFileName = Login1->gridFileName();
         openGridFile();
         // What a run cut short left beside the grid file is settled before anything else.
         ErrorBox::guard([this] {
