@@ -552,7 +552,8 @@ private slots:
 
     void pickerFailsOnAMissingColumn()
     {
-        host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("ALTER TABLE SIRKET DROP COLUMN SIRPATH")});
+        QCOMPARE(host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("ALTER TABLE SIRKET DROP COLUMN SIRPATH")}),
+                 QStringList());
         fillLogin();
         Login1->BitBtn2->click();
         QCOMPARE(errors, QStringList{QStringLiteral("qSirketList: Field 'SIRPATH' not found")});

@@ -2,6 +2,7 @@
 
 #include "AccountQuery.h"
 #include "Coefficient.h"
+#include "DemoHost.h"
 #include "GridEnvironment.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
@@ -16,8 +17,8 @@
 #include <memory>
 
 // An embedded host in a temporary folder: master database MASTER with the
-// index table, company database QAVRO_01_2024 with a chart of accounts and
-// its monthly totals. The folder is also the current directory.
+// host's tables and the index table, company database QAVRO_01_2024 with the
+// host's tables, empty. The folder is also the current directory.
 class HostFixture
 {
 public:
@@ -25,16 +26,11 @@ public:
     {
         m_previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
-        for (const char *name : {"MASTER", "QAVRO_01_2024"}) {
-            QFile file(m_dir.filePath(QString::fromLatin1(name) + QStringLiteral(".sqlite")));
-            file.open(QIODevice::WriteOnly);
-        }
+        DemoHost::createMasterFile(path(QStringLiteral("MASTER.sqlite")));
+        DemoHost::createCompanyFile(path(QStringLiteral("QAVRO_01_2024.sqlite")));
         connection.open({QStringLiteral("sqlite:") + m_dir.path(), QString(), QString(), QStringLiteral("MASTER")});
         connection.execute(HostSql::createIndexTable(connection.engine()));
         connection.use(QStringLiteral("QAVRO_01_2024"));
-        connection.execute(QStringLiteral("CREATE TABLE MUHHESAP (MUHKOD VARCHAR(40), MUHADI1 VARCHAR(80))"));
-        connection.execute(QStringLiteral("CREATE TABLE MUHMIZDEGER (MUHKOD VARCHAR(40), MUHYIL INT, MUHAY INT, "
-                                          "MUHRAKTIP INT, MUHBORC FLOAT, MUHALACAK FLOAT)"));
     }
     ~HostFixture()
     {
@@ -61,7 +57,8 @@ public:
 
     void totals(const QString &code, int kind, double debit, double credit, int month = 1)
     {
-        HostQuery(connection, QStringLiteral("INSERT INTO MUHMIZDEGER VALUES (:pKOD, 2024, :pAY, :pTIP, :pB, :pA)"))
+        HostQuery(connection, QStringLiteral("INSERT INTO MUHMIZDEGER (MUHKOD, MUHYIL, MUHAY, MUHRAKTIP, MUHBORC, MUHALACAK) "
+                                               "VALUES (:pKOD, 2024, :pAY, :pTIP, :pB, :pA)"))
             .bind(QStringLiteral(":pKOD"), code)
             .bind(QStringLiteral(":pAY"), month)
             .bind(QStringLiteral(":pTIP"), kind)

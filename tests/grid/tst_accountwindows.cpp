@@ -53,7 +53,6 @@ private Q_SLOTS:
         QFETCH(QString, rate);
         QFETCH(QString, message);
         QFETCH(bool, saved);
-        fullChartTable();
         THesapKartForm card(m_host->connection);
         card.setMessageSink([this](const QString &text) { m_messages.append(text); });
         card.show();
@@ -88,7 +87,6 @@ private Q_SLOTS:
 
     void cardCloseWritesNothing()
     {
-        fullChartTable();
         THesapKartForm card(m_host->connection);
         card.setMessageSink([this](const QString &text) { m_messages.append(text); });
         card.show();
@@ -107,7 +105,8 @@ private Q_SLOTS:
 
     void cardRefusedInsertKeepsCardOpen()
     {
-        THesapKartForm card(m_host->connection); // the fixture's table lacks most columns
+        m_host->account(QStringLiteral("770"), QStringLiteral("GENEL YÖNETİM")); // the host refuses a second 770
+        THesapKartForm card(m_host->connection);
         card.setMessageSink([this](const QString &text) { m_messages.append(text); });
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -115,9 +114,14 @@ private Q_SLOTS:
         card.cxTextEdit2()->setText(QStringLiteral("X"));
         QTest::keyClick(card.cxTextEdit1(), Qt::Key_F2);
         QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().startsWith(QStringLiteral("Violation of PRIMARY KEY")), qPrintable(m_errors.first()));
         QVERIFY(m_messages.isEmpty());
         QVERIFY(card.isVisible());
         QCOMPARE(card.cxTextEdit2()->text(), QStringLiteral("X"));
+        HostQuery rows(m_host->connection, QStringLiteral("SELECT MUHADI1 FROM MUHHESAP"));
+        const QVector<QSqlRecord> kept = rows.exec().all();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().value(0).toString(), QStringLiteral("GENEL YÖNETİM"));
     }
 
     void cardMessagesArePlain()
@@ -200,21 +204,6 @@ private:
     static QLineEdit *edit(QWidget &window, const char *name)
     {
         return window.findChild<QLineEdit *>(QString::fromLatin1(name));
-    }
-
-    void fullChartTable()
-    {
-        QStringList columns;
-        for (const QString &c : AccountCard::columns()) {
-            const bool number = c.contains(QLatin1String("FLAG")) || c.endsWith(QLatin1String("KOPYA"))
-                || c == QLatin1String("MUHHESTIP") || c == QLatin1String("MUHKDVDAHIL") || c.startsWith(QLatin1String("MUHEKINT"))
-                || c.startsWith(QLatin1String("MUHEKTUT")) || c.startsWith(QLatin1String("MUHEKORAN"));
-            columns.append(QLatin1Char('[') + c + QStringLiteral("] ")
-                           + (c == QLatin1String("MUHKDVORAN") ? QStringLiteral("FLOAT")
-                                                               : number ? QStringLiteral("INT") : QStringLiteral("VARCHAR(80)")));
-        }
-        m_host->connection.execute(QStringLiteral("DROP TABLE MUHHESAP"));
-        m_host->connection.execute(QStringLiteral("CREATE TABLE MUHHESAP (%1)").arg(columns.join(QStringLiteral(", "))));
     }
 
     std::unique_ptr<HostFixture> m_host;

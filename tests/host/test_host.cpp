@@ -311,7 +311,8 @@ private slots:
     void statementsArePreparedOncePerConnectionAndDatabase()
     {
         HostFixture f;
-        f.exec(QStringLiteral("QAVRO_01_2024"), {QStringLiteral("INSERT INTO MUHHESAP VALUES ('100', 'KASA 2024')")});
+        QCOMPARE(f.exec(QStringLiteral("QAVRO_01_2024"), {QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHADI1) VALUES ('100', 'KASA 2024')")}),
+                 QStringList());
         HostConnection c(QStringLiteral("t8"));
         c.open(settings(f));
         c.use(QStringLiteral("QAVRO_01_2023"));
@@ -418,9 +419,10 @@ private slots:
             QCOMPARE(sync.record().value(0).toInt(), 2); // FULL
         }
         // Another process's connection reads the committed rows while a write is open.
-        f.exec(QStringLiteral("QAVRO_01_2023"), {QStringLiteral("INSERT INTO MUHHESAP VALUES ('100', 'KASA')")});
+        QCOMPARE(f.exec(QStringLiteral("QAVRO_01_2023"), {QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHADI1) VALUES ('100', 'KASA')")}),
+                 QStringList());
         HostTransaction t(c);
-        c.execute(QStringLiteral("INSERT INTO MUHHESAP VALUES ('102', 'BANKA')"));
+        c.execute(QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHADI1) VALUES ('102', 'BANKA')"));
         QCOMPARE(f.rows(QStringLiteral("QAVRO_01_2023"), QStringLiteral("SELECT MUHKOD FROM MUHHESAP")), QStringList{QStringLiteral("100")});
 
         // The demo host's files are made in the same mode.

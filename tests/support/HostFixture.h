@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DemoHost.h"
+
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,7 +12,8 @@
 #include <QTemporaryDir>
 
 // A small embedded host for tests: a folder with a master database (SIRKET)
-// and company databases, and an index script in the current directory.
+// and company databases, each with the host's own tables, and an index script
+// in the current directory.
 class HostFixture
 {
 public:
@@ -18,18 +21,16 @@ public:
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("host"));
         QDir(m_dir.path()).mkpath(QStringLiteral("work"));
-        exec(QStringLiteral("QAVRO_MASTERV8"),
-             {QStringLiteral("CREATE TABLE SIRKET (SIRKOD VARCHAR(40), SIRDONEM INTEGER, SIRKISAADI VARCHAR(40), "
-                             "SIRUZUNADI1 VARCHAR(80), SIRUZUNADI2 VARCHAR(80), SIRYASALADI VARCHAR(80), "
-                             "SIRACIKLAMA1 VARCHAR(80), SIRACIKLAMA2 VARCHAR(80), SIRACIKLAMA3 VARCHAR(80), "
-                             "SIROZELKOD1 VARCHAR(10), SIROZELKOD2 VARCHAR(10), SIROZELKOD3 VARCHAR(10), "
-                             "SIRPATH VARCHAR(80), SIRDBSERVER VARCHAR(80), SIRDBNAME VARCHAR(80), SIRDBALIAS VARCHAR(80), "
-                             "SIRABAGFIRKOD VARCHAR(40), SIRDONBASTAR DATETIME, SIRDONSONTAR DATETIME)"),
-              QStringLiteral("INSERT INTO SIRKET (SIRKOD, SIRDONEM, SIRKISAADI, SIRUZUNADI1) VALUES "
+        DemoHost::createMasterFile(file(QStringLiteral("QAVRO_MASTERV8")));
+        const QStringList errors = exec(QStringLiteral("QAVRO_MASTERV8"),
+             {QStringLiteral("INSERT INTO SIRKET (SIRKOD, SIRDONEM, SIRKISAADI, SIRUZUNADI1) VALUES "
                              "('01', 2023, 'ANADOLU', 'Anadolu Gıda Sanayi A.Ş.'), "
                              "('01', 2024, 'ANADOLU', 'Anadolu Gıda Sanayi A.Ş.'), "
                              "('02', 2024, 'BOĞAZİÇİ', 'Boğaziçi Tekstil Ltd. Şti.'), "
                              "('O''NEIL', 2024, 'ONEIL', 'O''Neil Ticaret')")});
+        // The tests count on these companies; a host that refused them is no host to test on.
+        if (!errors.isEmpty())
+            qFatal("HostFixture: %s", qPrintable(errors.join(QLatin1Char('\n'))));
         company(QStringLiteral("01"), QStringLiteral("2023"));
         company(QStringLiteral("01"), QStringLiteral("2024"));
         writeScript(defaultScript());
@@ -42,8 +43,7 @@ public:
 
     void company(const QString &code, const QString &period)
     {
-        exec(QStringLiteral("QAVRO_%1_%2").arg(code, period),
-             {QStringLiteral("CREATE TABLE MUHHESAP (MUHKOD VARCHAR(50), MUHADI1 VARCHAR(100))")});
+        DemoHost::createCompanyFile(file(QStringLiteral("QAVRO_%1_%2").arg(code, period)));
     }
 
     static QString defaultScript()
