@@ -190,13 +190,18 @@ void PostingTest::lineColumns_data()
     QTest::addColumn<AdjustmentRow>("row");
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("date");
+    QTest::addColumn<QByteArray>("zone"); // TZ for the case, when not empty
 
     QTest::newRow("negative difference") << adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), -40.125)
-                                         << -40.125 << "2024-12-31 00:00:00";
+                                         << -40.125 << "2024-12-31 00:00:00" << QByteArray();
     AdjustmentRow empty = adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), 0);
     empty.AKTUTAR.reset();
     empty.EVRAKTAR = QDate();
-    QTest::newRow("empty difference and date") << empty << 0.0 << "1899-12-30 00:00:00";
+    QTest::newRow("empty difference and date") << empty << 0.0 << "1899-12-30 00:00:00" << QByteArray();
+    // Sunday's midnight is skipped there; the voucher is still dated at its midnight.
+    QTest::newRow("midnight the clocks skip")
+        << adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), 5, QStringLiteral("B"), QDate(2024, 9, 8)) << 5.0
+        << "2024-09-08 00:00:00" << QByteArray("CLT4CLST,M9.1.6/24,M4.1.6/24");
 }
 
 void PostingTest::lineColumns()
@@ -204,6 +209,15 @@ void PostingTest::lineColumns()
     QFETCH(AdjustmentRow, row);
     QFETCH(double, amount);
     QFETCH(QString, date);
+    QFETCH(QByteArray, zone);
+    const QByteArray previousZone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        previousZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", previousZone);
+    });
+    if (!zone.isEmpty()) {
+        qputenv("TZ", zone);
+        QVERIFY2(row.EVRAKTAR.startOfDay().time() != QTime(0, 0), "the zone rule did not take effect");
+    }
 
     LedgerFixture f;
     FakeGrid grid;
