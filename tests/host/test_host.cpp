@@ -199,6 +199,14 @@ private slots:
         c.execute(QStringLiteral("INSERT INTO K VALUES (1)"));
         QCOMPARE(failure([&] { c.execute(QStringLiteral("INSERT INTO K VALUES (1)")); }),
                  QStringLiteral("Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object 'dbo.K'."));
+        c.use(QStringLiteral("QAVRO_01_2023"));
+        QCOMPARE(failure([&] {
+                     HostQuery(c, QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHDOVKOD1) VALUES ('100', :p)"))
+                         .bind(QStringLiteral("p"), QVariant())
+                         .exec();
+                 }),
+                 QStringLiteral("Cannot insert the value NULL into column 'MUHDOVKOD1', table 'MUHHESAP'; column does "
+                                "not allow nulls."));
     }
 
     void scriptRunsAsOneBatchAndAgainWithoutChange()

@@ -162,6 +162,7 @@ QString HostConnection::serverMessage(const QString &driverText) const
     static const QRegularExpression tooLong(QStringLiteral("^CHECK constraint failed: \\S+_LEN"));
     static const QRegularExpression duplicate(QStringLiteral("^UNIQUE constraint failed: (\\S+?)\\."));
     static const QRegularExpression exists(QStringLiteral("^table \"?([^\"\\s]+)\"? already exists"));
+    static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: (\\S+?)\\.(\\S+)"));
     if (m_engine != Engine::Embedded)
         return driverText;
     if (driverText.startsWith(QLatin1String("database is locked")))
@@ -183,6 +184,9 @@ QString HostConnection::serverMessage(const QString &driverText) const
     if ((m = duplicate.match(driverText)).hasMatch())
         return QStringLiteral("Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object 'dbo.%1'.")
             .arg(m.captured(1));
+    if ((m = notNull.match(driverText)).hasMatch())
+        return QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not allow nulls.")
+            .arg(m.captured(2), m.captured(1));
     if ((m = exists.match(driverText)).hasMatch())
         return QStringLiteral("There is already an object named '%1' in the database.").arg(bare(m.captured(1)));
     return driverText;
