@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 #include "HostQuery.h"
 #include "HostSql.h"
+#include "LocalZone.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -239,7 +240,7 @@ private slots:
                                    << QDate(9999, 12, 31) << QByteArray();
         // Sunday's midnight is skipped there: the day is still stored at its midnight.
         QTest::newRow("midnight the clocks skip") << QVariant(QDate(2024, 9, 8)) << "2024-09-08 00:00:00"
-                                                  << QDate(2024, 9, 8) << QByteArray("CLT4CLST,M9.1.6/24,M4.1.6/24");
+                                                  << QDate(2024, 9, 8) << QByteArray(LocalZone::kSkippedMidnight);
         QTest::newRow("empty date") << QVariant(QDate()) << "NULL" << QDate() << QByteArray();
         QTest::newRow("empty moment") << QVariant(QDateTime()) << "NULL" << QDate() << QByteArray();
     }
@@ -250,14 +251,9 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QDate, day);
         QFETCH(QByteArray, zone);
-        const QByteArray previousZone = qgetenv("TZ");
-        const auto restore = qScopeGuard([&] {
-            previousZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", previousZone);
-        });
-        if (!zone.isEmpty()) {
-            qputenv("TZ", zone);
+        const LocalZone localZone(zone);
+        if (!zone.isEmpty())
             QVERIFY2(day.startOfDay().time() != QTime(0, 0), "the zone rule did not take effect");
-        }
         HostFixture f;
         HostConnection c(QStringLiteral("t5"));
         c.open(settings(f));

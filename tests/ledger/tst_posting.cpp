@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Formats.h"
 #include "HostSql.h"
+#include "LocalZone.h"
 #include "PostingRun.h"
 #include "RunRecords.h"
 #include "VoucherWriter.h"
@@ -201,7 +202,7 @@ void PostingTest::lineColumns_data()
     // Sunday's midnight is skipped there; the voucher is still dated at its midnight.
     QTest::newRow("midnight the clocks skip")
         << adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), 5, QStringLiteral("B"), QDate(2024, 9, 8)) << 5.0
-        << "2024-09-08 00:00:00" << QByteArray("CLT4CLST,M9.1.6/24,M4.1.6/24");
+        << "2024-09-08 00:00:00" << QByteArray(LocalZone::kSkippedMidnight);
 }
 
 void PostingTest::lineColumns()
@@ -210,14 +211,9 @@ void PostingTest::lineColumns()
     QFETCH(double, amount);
     QFETCH(QString, date);
     QFETCH(QByteArray, zone);
-    const QByteArray previousZone = qgetenv("TZ");
-    const auto restore = qScopeGuard([&] {
-        previousZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", previousZone);
-    });
-    if (!zone.isEmpty()) {
-        qputenv("TZ", zone);
+    const LocalZone localZone(zone);
+    if (!zone.isEmpty())
         QVERIFY2(row.EVRAKTAR.startOfDay().time() != QTime(0, 0), "the zone rule did not take effect");
-    }
 
     LedgerFixture f;
     FakeGrid grid;

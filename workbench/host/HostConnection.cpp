@@ -199,9 +199,14 @@ QString HostConnection::busyMessage()
         .arg(kBusyTimeoutMs / 1000);
 }
 
+QString HostConnection::driverText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 QString HostConnection::errorText(const QSqlError &error) const
 {
-    return serverMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    return serverMessage(driverText(error));
 }
 
 QSqlDatabase HostConnection::database() const
@@ -496,13 +501,12 @@ void HostConnection::executeServerBatch(const QString &sql)
 
 QString HostConnection::runBatch(QSqlQuery &query, const QString &text)
 {
-    auto message = [](const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); };
     if (!query.exec(text))
-        return message(query.lastError());
+        return driverText(query.lastError());
     // A statement's error after the first comes only with its own result.
     while (query.nextResult()) {
     }
-    return query.lastError().isValid() ? message(query.lastError()) : QString();
+    return query.lastError().isValid() ? driverText(query.lastError()) : QString();
 }
 
 void HostConnection::begin()

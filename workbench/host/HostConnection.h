@@ -117,6 +117,8 @@ private:
     void makeDurable(const QString &schema);
     void ensureAttached(const QString &database);
     void executeServerBatch(const QString &sql);
+    // The driver's own text of an error, the database's where it gave one.
+    static QString driverText(const QSqlError &error);
     QString errorText(const QSqlError &error) const;
     [[noreturn]] void fail(const QString &message) const;
 

@@ -89,7 +89,7 @@ QDate HostQuery::toDate(const QVariant &value)
             const bool timeOk = t.size() == 10
                                 || (t.at(10) == u' ' && t.at(13) == u':' && t.at(16) == u':'
                                     && QTime::isValid(digitsAt(t, 11, 2), digitsAt(t, 14, 2), digitsAt(t, 17, 2)));
-            if (y > 0 && m >= 0 && d >= 0 && timeOk && QDate::isValid(y, m, d))
+            if (y > 0 && timeOk && QDate::isValid(y, m, d))
                 return QDate(y, m, d);
         }
     }

@@ -68,10 +68,6 @@ QString lastIdentity(HostConnection::Engine engine)
     return QStringLiteral("SELECT last_insert_rowid() AS Id");
 }
 
-} // namespace HostSql
-
-namespace HostSql {
-
 QString scriptBatch(const QString &script, bool ownTransaction)
 {
     QString text = QStringLiteral("SET NOCOUNT ON;\r\nSET XACT_ABORT ON;\r\n");
