@@ -93,6 +93,25 @@ QList<pid_t> processesNaming(const QByteArray &marker)
     return found;
 }
 
+// A window's property as its 32-bit items, empty when it is missing.
+QList<unsigned long> windowProperty(Display *display, Window w, const char *name, Atom type)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    QList<unsigned long> items;
+    if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 4096, False, type, &actual, &format, &count,
+                           &after, &data) == Success
+        && data && format == 32 && actual == type) {
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        items = QList<unsigned long>(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
 // The private X server and window manager, up before the application exists.
 struct XSession
 {
@@ -126,18 +145,9 @@ struct XSession
         Display *display = XOpenDisplay(nullptr);
         if (!display)
             return false;
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         bool up = false;
         for (int i = 0; i < 100 && !up; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char *data = nullptr;
-            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
-                               &count, &after, &data);
-            up = count > 0;
-            if (data)
-                XFree(data);
+            up = !windowProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
             if (!up)
                 ::usleep(100000);
         }
@@ -172,24 +182,17 @@ bool closeTip()
 {
     Display *display = XOpenDisplay(nullptr);
     const Window root = DefaultRootWindow(display);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 4096, False, XA_WINDOW, &type,
-                       &format, &count, &after, &data);
     Window tip = 0;
-    for (unsigned long i = 0; data && i < count && !tip; ++i) {
-        const Window w = reinterpret_cast<const Window *>(data)[i];
+    for (const Window w : windowProperty(display, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
         char *name = nullptr;
         if (XFetchName(display, w, &name) && name) {
             if (QByteArray(name).startsWith("Tip of the Day"))
                 tip = w;
             XFree(name);
         }
+        if (tip)
+            break;
     }
-    if (data)
-        XFree(data);
     bool closed = false;
     if (tip) {
         Window focus = 0;

@@ -31,8 +31,8 @@ public:
     {
         const QChar step = script.at(qMin(looks++, int(script.size()) - 1));
         waitCursor = waitCursor || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
-        if (parent && parent->findChild<QLabel *>(QStringLiteral("excelWaitNote")))
-            noteShown = parent->findChild<QLabel *>(QStringLiteral("excelWaitNote"))->text();
+        if (const QLabel *note = parent ? parent->findChild<QLabel *>(QStringLiteral("excelWaitNote")) : nullptr)
+            noteShown = note->text();
         switch (step.unicode()) {
         case 'D':
             return ExcelExport::SheetState::Dialog;

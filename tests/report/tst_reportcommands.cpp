@@ -5,6 +5,7 @@
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
 #include "SampleData.h"
+#include "TextFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -298,12 +299,6 @@ void TestReportCommands::everyWayOutAsksToSave_data()
     }
 }
 
-static QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void TestReportCommands::everyWayOutAsksToSave()
 {
     QFETCH(int, way);
@@ -311,7 +306,7 @@ void TestReportCommands::everyWayOutAsksToSave()
     QFETCH(bool, closed);
     QFETCH(bool, saved);
     copyTemplate("deploy/FISFORM.fr3", QStringLiteral("FISFORM.fr3"));
-    const QByteArray original = readFile(QStringLiteral("FISFORM.fr3"));
+    const QByteArray original = TextFile::readAll(QStringLiteral("FISFORM.fr3"));
     SampleData::Set data(2);
     ReportDesigner designer(Fr3File::load(QStringLiteral("FISFORM.fr3")), QStringLiteral("FISFORM.fr3"), data.all());
     designer.show();
@@ -334,7 +329,7 @@ void TestReportCommands::everyWayOutAsksToSave()
     }
     QCOMPARE(asked, QStringLiteral("Değişiklikler kaydedilsin mi?"));
     QCOMPARE(designer.isVisible(), !closed);
-    QCOMPARE(readFile(QStringLiteral("FISFORM.fr3")) != original, saved);
+    QCOMPARE(TextFile::readAll(QStringLiteral("FISFORM.fr3")) != original, saved);
 }
 
 QTEST_MAIN(TestReportCommands)

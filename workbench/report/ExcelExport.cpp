@@ -61,18 +61,24 @@ QList<QStringList> gridCells(const QTableView &view)
     return table;
 }
 
-QString gridText(const QTableView &view)
+namespace {
+
+// The clipboard's three forms of one table, read from the view once.
+using Table = QList<QStringList>;
+
+QString asText(const Table &table)
 {
     QStringList lines;
-    for (const QStringList &cells : gridCells(view))
+    for (const QStringList &cells : table)
         lines.append(cells.join(QLatin1Char('\t')));
     return lines.join(QLatin1String("\r\n"));
 }
 
-QString gridHtml(const QTableView &view)
+// One <td> per cell.
+QString asHtml(const Table &table)
 {
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>");
-    for (const QStringList &cells : gridCells(view)) {
+    for (const QStringList &cells : table) {
         html += QLatin1String("<tr>");
         for (const QString &cell : cells)
             html += QLatin1String("<td>") + cell.toHtmlEscaped() + QLatin1String("</td>");
@@ -81,7 +87,7 @@ QString gridHtml(const QTableView &view)
     return html + QLatin1String("</table></body></html>");
 }
 
-QByteArray gridRtf(const QTableView &view)
+QByteArray asRtf(const Table &table)
 {
     // Unicode escapes keep the text clear of any code page.
     auto escaped = [](const QString &text) {
@@ -98,7 +104,7 @@ QByteArray gridRtf(const QTableView &view)
         return out;
     };
     QByteArray rtf = "{\\rtf1\\ansi\\deff0\\uc1{\\fonttbl{\\f0 Arial;}}\n";
-    for (const QStringList &cells : gridCells(view)) {
+    for (const QStringList &cells : table) {
         rtf += "\\trowd";
         for (int c = 1; c <= cells.size(); ++c)
             rtf += "\\cellx" + QByteArray::number(c * 1440);
@@ -110,17 +116,25 @@ QByteArray gridRtf(const QTableView &view)
     return rtf + "}";
 }
 
+} // namespace
+
+QString gridText(const QTableView &view)
+{
+    return asText(gridCells(view));
+}
+
 QMimeData *clipboardData(const QTableView &view)
 {
+    const Table table = gridCells(view);
     auto *data = new QMimeData;
-    const QString text = gridText(view);
+    const QString text = asText(table);
     data->setText(text);
     // Without a charset a spreadsheet guesses one and garbles the Turkish letters.
     data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
     // Spreadsheets paste HTML straight into cells; plain text opens an import dialog.
-    data->setData(QStringLiteral("text/html"), gridHtml(view).toUtf8());
+    data->setData(QStringLiteral("text/html"), asHtml(table).toUtf8());
     // Calc asks for a locale before it pastes HTML, but takes an RTF table as it is.
-    data->setData(QStringLiteral("text/rtf"), gridRtf(view));
+    data->setData(QStringLiteral("text/rtf"), asRtf(table));
     return data;
 }
 

@@ -81,13 +81,8 @@ QList<QStringList> gridCells(const QTableView &view);
 // Tabs between cells, CR LF between lines, nothing after the last line.
 QString gridText(const QTableView &view);
 
-// The same table as an HTML document, one <td> per cell.
-QString gridHtml(const QTableView &view);
-
-// The same table in RTF, non-ASCII letters as Unicode escapes.
-QByteArray gridRtf(const QTableView &view);
-
-// The text as plain text (also explicitly UTF-8) and the table as HTML and RTF.
+// The text as plain text (also explicitly UTF-8) and the same table as an
+// HTML document and in RTF (non-ASCII letters as Unicode escapes).
 QMimeData *clipboardData(const QTableView &view);
 
 // The note shown while the workbench waits for the spreadsheet.
