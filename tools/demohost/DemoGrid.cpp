@@ -86,9 +86,9 @@ void write(const QString &file, const QString &indexScript)
         const QString code = QString::fromLatin1(row.code);
         if (!names.contains(code))
             throw AppError(QStringLiteral("Account %1 is not in the demo's chart of accounts").arg(code));
-        const int found = row.date.year() >= 2005 ? lookup.byMonth(row.date.year(), row.date.month()) : lookup.december2004();
-        const auto coefficient = found == 1 ? Coefficient::compute(base, lookup.value(), Coefficient::inSimpleAverageGroup(code, groups))
-                                            : std::nullopt;
+        const auto coefficient = lookup.forRowDate(row.date) == 1
+                                     ? Coefficient::compute(base, lookup.value(), Coefficient::inSimpleAverageGroup(code, groups))
+                                     : std::nullopt;
         if (!coefficient)
             throw AppError(QStringLiteral("No usable index for %1").arg(row.date.toString(QStringLiteral("MM.yyyy"))));
         const double adjusted = row.amount * *coefficient;

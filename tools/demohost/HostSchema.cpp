@@ -13,7 +13,9 @@ Column text(const char *name, int size)
 
 Column filled(const char *name, int size)
 {
-    return {QString::fromUtf8(name), Type::Text, size, 0, true};
+    Column c = text(name, size);
+    c.filled = true;
+    return c;
 }
 
 Column integer(const char *name)

@@ -29,6 +29,7 @@ public:
     void clearColumnFilter(int column);
     bool isFiltered(int column) const { return m_filters.contains(column); }
     QString columnFilter(int column) const { return m_filters.value(column); }
+    QList<int> filteredColumns() const { return m_filters.keys(); }
     // The column's shown texts over every row of the store, in the column's sort order, each once.
     QStringList columnValues(int column) const;
 

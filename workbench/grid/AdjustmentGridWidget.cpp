@@ -443,12 +443,7 @@ void AdjustmentGridWidget::filterBy(int column, const QString &text)
         m_viewModel->clearColumnFilter(column);
     else
         m_viewModel->setColumnFilter(column, text);
-    QList<int> filtered;
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (m_viewModel->isFiltered(c))
-            filtered.append(c);
-    }
-    m_header->setFiltered(filtered);
+    m_header->setFiltered(m_viewModel->filteredColumns());
     syncFromStore();
 }
 

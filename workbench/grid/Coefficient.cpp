@@ -94,6 +94,11 @@ int IndexLookup::december2004()
     return run(QStringLiteral("YIL = 2004 AND AY = 12"), 0, 0);
 }
 
+int IndexLookup::forRowDate(const QDate &date)
+{
+    return date.year() >= 2005 ? byMonth(date.year(), date.month()) : december2004();
+}
+
 double IndexLookup::value() const
 {
     if (m_dataset.recordCount() == 0)

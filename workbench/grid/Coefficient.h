@@ -44,6 +44,9 @@ public:
     int byMonth(int year, int month);
     int newest();
     int december2004();
+    // The index a row's date is adjusted from: its month, or December 2004 for
+    // a date before 2005.
+    int forRowDate(const QDate &date);
     double value() const;
 
     // Defines qENFDEGER's fields (Id, YIL, AY, DEGER) on a closed store.

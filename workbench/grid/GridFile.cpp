@@ -204,6 +204,12 @@ bool parseFixed(const Unit *from, const Unit *to, char16_t separator, double *va
     return result.ec == std::errc() && result.ptr == end;
 }
 
+// A text cut to its field's size, as the store keeps it.
+QStringView fitted(const FieldDef &field, QStringView text)
+{
+    return field.size > 0 ? text.left(field.size) : text;
+}
+
 // The locale's conventions as the writer and reader need them, looked up
 // once per file rather than once per value.
 struct Conventions
@@ -220,7 +226,7 @@ QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &con
         return {};
     switch (field.type) {
     case FieldType::Text:
-        return field.size > 0 ? text.left(field.size).toString() : text.toString();
+        return fitted(field, text).toString();
     case FieldType::Date: {
         const QDate date = parseDate(text, conventions.date);
         if (!date.isValid())
@@ -564,7 +570,7 @@ void readLines(RowStore &store, const Unit *at, const Unit *const end, const QSt
                     continue;
                 const QStringView text = field(c);
                 if (def.type == FieldType::Text)
-                    makeIn(cells[f], [&]() -> QVariant { return shared.text(f, def.size > 0 ? text.left(def.size) : text); });
+                    makeIn(cells[f], [&]() -> QVariant { return shared.text(f, fitted(def, text)); });
                 else
                     makeIn(cells[f], [&] { return parseIn(def, text, conventions); });
             }

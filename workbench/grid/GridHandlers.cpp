@@ -179,8 +179,7 @@ void GridHandlers::cxGrid1DBTableView1TARIHPropertiesEditValueChanged()
     const bool simpleAverage = Coefficient::inSimpleAverageGroup(m_rows.text(HESKOD), m_env.simpleAverageCodes());
     const QVariant dateValue = m_rows.value(TARIH);
     const QDate date = dateValue.isNull() ? Coefficient::zeroDate() : dateValue.toDate();
-    const int found = date.year() >= 2005 ? lookup.byMonth(date.year(), date.month()) : lookup.december2004();
-    if (found == 1) {
+    if (lookup.forRowDate(date) == 1) {
         // A zero divisor leaves the coefficient as it was, like a missing index row.
         if (const auto coefficient = Coefficient::compute(base, lookup.value(), simpleAverage))
             m_rows.setValue(KATSAYI, *coefficient);
