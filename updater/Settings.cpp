@@ -31,6 +31,13 @@ UpdaterSettings UpdaterSettings::load(const QString &iniPath)
     return s;
 }
 
+bool UpdaterSettings::exeFileIsBareName() const
+{
+    return !exeFile.isEmpty() && exeFile != QLatin1String(".") && exeFile != QLatin1String("..")
+           && !exeFile.contains(QLatin1Char('/')) && !exeFile.contains(QLatin1Char('\\'))
+           && !exeFile.contains(QLatin1Char(':'));
+}
+
 void UpdaterSettings::save(const QString &iniPath, int left, int top) const
 {
     const IniFile ini(iniPath);

@@ -9,6 +9,9 @@ struct UpdaterSettings
     QString link1;   // download address of the new executable
     QString link2;   // address of the message page
     QString exeFile; // program to replace and start, without folder or extension
+    // True when exeFile names a program only, never a place: not empty, no
+    // folder of any system in it, not "." or "..".
+    bool exeFileIsBareName() const;
     // Largest download taken, in MB (key MaxDownloadMB, read only: a deployment sets it).
     int maxDownloadMB = kDefaultMaxDownloadMB;
 

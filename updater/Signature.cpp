@@ -3,7 +3,6 @@
 #include "TrustConfig.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>

@@ -290,8 +290,7 @@ void TGuncelle1::download()
 {
     // The program is named by the settings, never placed by them.
     const QString &exe = m_settings.exeFile;
-    if (exe.isEmpty() || exe == QLatin1String(".") || exe == QLatin1String("..") || exe.contains(QLatin1Char('/'))
-        || exe.contains(QLatin1Char('\\')) || exe.contains(QLatin1Char(':')))
+    if (!m_settings.exeFileIsBareName())
         throw AppError(QStringLiteral("ExeFile ayarı geçersiz: \"%1\". Klasörsüz bir program adı olmalı (örneğin KORVEN).")
                            .arg(exe));
     const QString target = targetPath();

@@ -194,6 +194,16 @@ QStringList updateLeftovers(const QString &programFolder)
     return QDir(programFolder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Dirs | QDir::Hidden);
 }
 
+QByteArray markerProgram(const QString &marker, qsizetype padding)
+{
+    return "#!/bin/sh\necho started > '" + marker.toUtf8() + "'\nexit 0\n" + QByteArray(padding, '#');
+}
+
+QFileDevice::Permissions modeBits(const QString &path)
+{
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

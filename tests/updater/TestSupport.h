@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -83,6 +84,16 @@ TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName
 
 // What an update left in the program's folder: its private folders and files of new programs.
 QStringList updateLeftovers(const QString &programFolder);
+
+// A shell program that writes "started" into marker when it runs; the shell
+// stops at its "exit", before padding and any signature appended after it.
+QByteArray markerProgram(const QString &marker, qsizetype padding);
+// rwxr-x---: an installed program's mode that differs from the one a new program gets.
+inline constexpr QFileDevice::Permissions kGroupProgramMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                              | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                              | QFileDevice::ExeGroup;
+// A file's mode bits: its permissions without Qt's "user" ones, which repeat the owner's here.
+QFileDevice::Permissions modeBits(const QString &path);
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);

@@ -47,9 +47,7 @@ void TestExecutable::init()
     // The settings file follows the executable, so the program runs from a copy.
     QVERIFY(QFile::copy(QStringLiteral(QUPLIN_BINARY), app(QStringLiteral("QUPLIN"))));
     QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
-    QVERIFY(QFile::setPermissions(app(QStringLiteral("KORVEN")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                                      | QFileDevice::ExeGroup));
+    QVERIFY(QFile::setPermissions(app(QStringLiteral("KORVEN")), kGroupProgramMode));
 }
 
 void TestExecutable::cleanup()
@@ -129,7 +127,7 @@ void TestExecutable::updateInstallsTheCheckedFile()
         QSKIP("built with release trust anchors");
     const QString marker = m_dir->filePath(QStringLiteral("started"));
     const QString fresh = m_dir->filePath(QStringLiteral("fresh"));
-    QVERIFY(writeFile(fresh, "#!/bin/sh\necho started > '" + marker.toUtf8() + "'\nexit 0\n" + QByteArray(300000, '#')));
+    QVERIFY(writeFile(fresh, markerProgram(marker, 300000)));
     QVERIFY(signFile(devKeys, fresh));
     LoopbackServer server;
     Answer a;
@@ -141,10 +139,7 @@ void TestExecutable::updateInstallsTheCheckedFile()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.boxes, QStringLiteral("Yükleme Tamamlandı\\n Program şimdi yeniden çalıştırılacak!|"));
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), a.body);
-    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    QCOMPARE(QFile::permissions(app(QStringLiteral("KORVEN"))) & ~userBits,
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                 | QFileDevice::ExeGroup);
+    QCOMPARE(modeBits(app(QStringLiteral("KORVEN"))), kGroupProgramMode);
     QCOMPARE(readFile(cwd(QStringLiteral("UPDATE.OLD"))), m_old);
     QCOMPARE(leftovers(), QStringList());
     QTRY_VERIFY(QFile::exists(marker));

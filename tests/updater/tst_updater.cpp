@@ -128,8 +128,7 @@ QByteArray TestUpdater::program(const QString &signer, qsizetype padding, const 
 {
     const QString file = m_workDir->filePath(QStringLiteral("new-program"));
     QFile::remove(file);
-    // The shell stops at "exit", before the signature's bytes.
-    writeFile(file, "#!/bin/sh\necho started > '" + m_marker.toUtf8() + "'\nexit 0\n" + QByteArray(padding, '#'));
+    writeFile(file, markerProgram(m_marker, padding));
     if (!signer.isEmpty() && !signFile(keys(signer), file, options))
         return QByteArray();
     return readFile(file);
@@ -283,11 +282,9 @@ void TestUpdater::update()
     a.keepAlive = keepAlive;
     server.answer(QStringLiteral("/download/KORVEN"), a);
     // The installed program's mode is the new one's.
-    const auto oldMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                         | QFileDevice::ExeGroup;
     if (oldProgram) {
         QVERIFY(writeFile(app(QStringLiteral("KORVEN")), old));
-        QVERIFY(QFile::setPermissions(app(QStringLiteral("KORVEN")), oldMode));
+        QVERIFY(QFile::setPermissions(app(QStringLiteral("KORVEN")), kGroupProgramMode));
     }
     if (!earlierBackup.isEmpty())
         QVERIFY(writeFile(cwd(QStringLiteral("UPDATE.OLD")), earlierBackup));
@@ -304,10 +301,8 @@ void TestUpdater::update()
     QCOMPARE(m_notices, QStringList{kDone});
     QCOMPARE(ended.size(), 1);
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), fresh);
-    const auto newMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    QCOMPARE(QFile::permissions(app(QStringLiteral("KORVEN"))) & ~userBits, oldProgram ? oldMode : newMode);
+    const auto newMode = kGroupProgramMode | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QCOMPARE(modeBits(app(QStringLiteral("KORVEN"))), oldProgram ? kGroupProgramMode : newMode);
     const QByteArray backup = !earlierBackup.isEmpty() ? earlierBackup : oldProgram ? old : QByteArray();
     QCOMPARE(readFile(cwd(QStringLiteral("UPDATE.OLD"))), backup);
     QCOMPARE(leftovers(), QStringList());
