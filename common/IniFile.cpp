@@ -139,7 +139,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     try {
         TextFile::writeAll(m_path, Ansi::encodeFile(text, f.encoding));
     } catch (const TextFile::WriteError &e) {
-        throw AppError(QStringLiteral("Unable to write to %1\r%2").arg(QDir::toNativeSeparators(m_path), e.reason()));
+        throw AppError(QStringLiteral("Unable to write to %1: %2").arg(QDir::toNativeSeparators(m_path), e.reason()));
     }
 }
 
