@@ -22,6 +22,8 @@
 
 #include <functional>
 
+#include <sys/fsuid.h>
+
 // Every file the workbench replaces, written on a file system that is really
 // full: the old file stays whole, no temporary is left, and the error names
 // the file and says "Disk dolu". Then KORVEN itself, posting with its grid
@@ -145,6 +147,24 @@ QMap<QString, Writer> writers()
                                               IniFile(disk.path(QStringLiteral("KORVEN.INI")))
                                                   .writeString(QStringLiteral("KAYNAK"), QStringLiteral("OZELKOD"), QStringLiteral("EDF"));
                                           }};
+    // A folder that takes no new file, the file itself writable: written in
+    // place, growing past its page on a full disk.
+    w[QStringLiteral("settings file in a locked folder")] = {
+        QStringLiteral("locked/KORVEN.INI"), QStringLiteral("KORVEN.INI"),
+        "[KAYNAK]\r\nFirma=01\r\nUnvan=" + QByteArray(4060, 'U') + "\r\n",
+        [](SmallDisk &disk) { QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("locked"))); },
+        [](SmallDisk &disk) {
+            // Root may write anywhere: the folder's rights as an ordinary user meets them.
+            const QString folder = disk.path(QStringLiteral("locked"));
+            QFile::setPermissions(QFileInfo(disk.path()).absolutePath(), QFileDevice::Permissions(0x7755));
+            QFile::setPermissions(folder + QStringLiteral("/KORVEN.INI"), QFileDevice::Permissions(0x6666));
+            QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
+            setfsuid(65534);
+            auto back = qScopeGuard([] { setfsuid(0); });
+            QVERIFY(!QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+            IniFile(folder + QStringLiteral("/KORVEN.INI"))
+                .writeString(QStringLiteral("KAYNAK"), QStringLiteral("OZELKOD"), QStringLiteral("EDF"));
+        }};
     // The key is made once, by the first password stored.
     w[QStringLiteral("key file")] = {QStringLiteral("korven/user.key"), QStringLiteral("user.key"), {},
                                      [](SmallDisk &disk) { QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("korven"))); },
