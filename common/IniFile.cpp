@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -139,8 +138,8 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const QString text = f.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     try {
         TextFile::writeAll(m_path, Ansi::encodeFile(text, f.encoding));
-    } catch (const AppError &) {
-        throw AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(m_path)));
+    } catch (const TextFile::WriteError &e) {
+        throw AppError(QStringLiteral("Unable to write to %1: %2").arg(QDir::toNativeSeparators(m_path), e.reason()));
     }
 }
 

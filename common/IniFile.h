@@ -11,7 +11,8 @@
 // - every call opens, reads or changes, and closes the file: nothing is cached;
 // - a write changes one key in place and keeps every other line as it was;
 // - a new file is ANSI (code page 1254); a file with a byte-order mark keeps it;
-// - a refused write throws AppError("Unable to write to <path>").
+// - a refused write throws AppError("Unable to write to <path>: <reason>"),
+//   the reason in Turkish ("Disk dolu" for a full disk).
 class IniFile
 {
 public:

@@ -1,11 +1,11 @@
 #include "Protect.h"
 
 #include "AppError.h"
+#include "TextFile.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sodium.h>
@@ -31,10 +31,7 @@ QByteArray userKey(bool create)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(key.data(), size_t(key.size()));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || out.write(key) != key.size() || !out.commit())
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, out.errorString()));
+    TextFile::writePrivate(path, key);
     return key;
 }
 

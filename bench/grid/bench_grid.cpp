@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@
 #include <map>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace AdjustmentRows;
@@ -64,7 +66,8 @@ QString filePath()
 }
 
 // The floor for writing: the same bytes to a temporary file, flushed to the
-// disk and renamed over the target, as the grid file's own write does.
+// disk and renamed over the target, and the folder synced, as the grid file's
+// own write does.
 void plainFlushedWrite(const QByteArray &bytes, const QString &path)
 {
     const QString temporary = path + QStringLiteral(".tmp");
@@ -75,6 +78,10 @@ void plainFlushedWrite(const QByteArray &bytes, const QString &path)
     file.close();
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
         std::abort();
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::fsync(folder) != 0)
+        std::abort();
+    ::close(folder);
 }
 
 // The floor for reading: the file's fields cut at tabs and line ends, its
@@ -178,7 +185,8 @@ void gridFileRatios(int rounds)
     // Where the write's time goes: the text alone, against the same floor.
     interleaved("format", rounds, [&] { benchmark::DoNotOptimize(GridFile::content(rows)); },
                 [&] { plainFlushedWrite(bytes, path); });
-    TextFile::writeAll(path, bytes);
+    // The checked replacing write alone, the same bytes.
+    interleaved("store", rounds, [&] { TextFile::writeAll(path, bytes); }, [&] { plainFlushedWrite(bytes, path); });
     RowStore store(QStringLiteral("dxMemData1"));
     define(store);
     store.open();

@@ -136,7 +136,7 @@ private slots:
             ini.writeString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QStringLiteral("02"));
             QFAIL("write was not refused");
         } catch (const AppError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + target);
+            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + target + QStringLiteral(": Klasör bulunamadı"));
         }
     }
 

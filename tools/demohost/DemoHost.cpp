@@ -1,6 +1,7 @@
 #include "DemoHost.h"
 
 #include "AppError.h"
+#include "TextFile.h"
 #include "DemoData.h"
 #include "HostSchema.h"
 
@@ -473,6 +474,7 @@ public:
             QFile::remove(m_file + QLatin1String(log));
         if (!QFile::rename(m_building, m_file))
             throw AppError(QStringLiteral("Cannot create \"%1\"").arg(m_file));
+        TextFile::syncFolder(m_file);
         m_done = true;
     }
 

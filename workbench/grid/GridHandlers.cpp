@@ -53,9 +53,11 @@ void GridHandlers::readGridFile(const QString &path)
     } catch (const GridFile::PartialRead &partial) {
         // The rows after the stop exist only in the file: keep it whole beside
         // itself, and replace it only when the user says so.
-        const QString backup = backupFileName(path);
-        TextFile::writeAll(backup, TextFile::readAll(path));
+        // Held back first: a backup that cannot be made must not let the
+        // next store replace the only whole copy.
         m_heldBack = path;
+        const QString backup = backupFileName(path);
+        TextFile::copy(path, backup);
         const QString name = QFileInfo(path).fileName();
         const QString text =
             QStringLiteral("%1\r\r%2 dosyası tam okunamadı (ilk sorunlu satır: %3); okunabilen satırlar yüklendi. "

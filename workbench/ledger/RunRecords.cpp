@@ -22,51 +22,9 @@ namespace {
 
 constexpr qsizetype kIntentBlock = 512;
 
-[[noreturn]] void fail(const QString &path, int error)
-{
-    throw AppError(QStringLiteral("İşlem kaydı yazılamadı: %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
-}
-
-void syncFolder(const QString &path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 QString temporaryPath(const QString &path)
 {
     return path + QStringLiteral(".tmp");
-}
-
-// On disk before it returns: a temporary file synced, renamed over the
-// record, and the folder synced, so a power cut leaves the old record or the new.
-void writeDurably(const QString &path, const QByteArray &content)
-{
-    const QByteArray temp = QFile::encodeName(temporaryPath(path));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail(path, errno);
-    qsizetype done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(path, error);
-        }
-        done += n;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0)
-        fail(path, errno);
-    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        fail(path, errno);
-    syncFolder(path);
 }
 
 QList<QByteArray> readLines(const QString &path)
@@ -107,6 +65,8 @@ void removeLeftovers(const QString &gridFile)
     // The mark itself is whole or absent; only its temporary can be left half-written.
     if (!gridFile.isEmpty() && TextFile::abandoned(temporaryPath(closedPath(gridFile))))
         QFile::remove(temporaryPath(closedPath(gridFile)));
+    if (!gridFile.isEmpty())
+        TextFile::removeLeftovers(closedPath(gridFile));
 }
 
 std::optional<Intent> readIntent(const QString &path)
@@ -137,30 +97,9 @@ void writeIntent(const QString &path, const Intent &intent)
     // Rewritten in place at one size, padded with blank lines, so that the
     // per-row sync writes the data alone: no size change for the file system
     // to journal. A record within a disk sector is written whole or not at all.
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-    const bool created = fd < 0;
-    if (created)
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail(path, errno);
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(path, error);
-    }
     const qsizetype size = std::max<qsizetype>((content.size() + kIntentBlock - 1) / kIntentBlock * kIntentBlock,
-                                               qsizetype(st.st_size));
-    const QByteArray block = content + QByteArray(size - content.size(), '\n');
-    if (::pwrite(fd, block.constData(), size_t(block.size()), 0) != block.size() || ::fdatasync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(path, error);
-    }
-    ::close(fd);
-    if (created)
-        syncFolder(path);
+                                               QFileInfo(path).size());
+    TextFile::overwrite(path, content + QByteArray(size - content.size(), '\n'));
 }
 
 void settleIntent(const QString &path)
@@ -204,7 +143,7 @@ void writeClosed(const QString &path, const Closed &closed)
     QStringList head{QString::number(closed.balancingLine)};
     for (qint32 reference : closed.references)
         head.append(QString::number(reference));
-    writeDurably(path, (head.join(QLatin1Char('\t')) + QLatin1Char('\n') + closed.keys.join(QLatin1Char('\n'))
+    TextFile::writeAll(path, (head.join(QLatin1Char('\t')) + QLatin1Char('\n') + closed.keys.join(QLatin1Char('\n'))
                         + QLatin1Char('\n'))
                            .toUtf8());
 }
