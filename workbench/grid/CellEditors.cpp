@@ -224,6 +224,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
             connect(calendar, &QCalendarWidget::clicked, editor, [calendar, line](const QDate &date) {
                 line->setText(Formats::shortDate(date));
+                line->setModified(true); // a date picked is a date entered, even the same one
                 calendar->close();
                 line->setFocus();
             });
@@ -294,18 +295,23 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    QString text;
+    QLineEdit *line = nullptr;
     if (auto *combo = qobject_cast<QComboBox *>(editor))
-        text = combo->currentText();
+        line = combo->lineEdit();
     else if (auto *button = qobject_cast<ButtonLineEdit *>(editor))
-        text = button->lineEdit()->text();
-    else if (auto *line = qobject_cast<QLineEdit *>(editor))
-        text = line->text();
+        line = button->lineEdit();
+    else
+        line = qobject_cast<QLineEdit *>(editor);
+    const QString text = line ? line->text() : QString();
     const QString field = fieldOf(index);
     const QVariant old = index.data(Qt::EditRole);
-    // Untouched text changes nothing, so an unchanged cell runs no handler.
-    if (text == editText(field, old))
+    // Untouched text changes nothing; the same value typed again runs the
+    // column's handler as a new one would.
+    if (text == editText(field, old)) {
+        if (line && line->isModified())
+            Q_EMIT valueCommitted(index);
         return;
+    }
     QVariant value;
     if (!ErrorBox::guard([&] { value = parse(field, text); }, editor)) {
         Q_EMIT valueRefused(index);
