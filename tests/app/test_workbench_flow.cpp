@@ -322,6 +322,7 @@ private:
     void rowWithATypedAmount()
     {
         Menuler1->Yenile();
+        messages.clear(); // its question
         fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
         QVERIFY(Menuler1->dxMemData1->value(QStringLiteral("TUTAR")).toDouble() != 4321.5);
         typeInCell(QStringLiteral("TUTAR"), QStringLiteral("4321,50"));
