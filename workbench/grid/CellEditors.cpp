@@ -321,7 +321,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         Q_EMIT valueCommitted(index);
 }
 
-void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QRect rect = option.rect;
     // The side column is narrower than a combo's arrow: widen the editor so the typed side stays visible.
@@ -332,8 +332,21 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
         box.editable = true;
         const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxArrow, combo);
         rect.setWidth(qMax(rect.width(), text + arrow.width() + 4));
+    } else if (auto *button = qobject_cast<ButtonLineEdit *>(editor); button && isDate(index)) {
+        // Beside its calendar button a date column's width holds less than a date, and the
+        // edit would scroll its first digit out of sight while the date is typed.
+        const QLineEdit *line = button->lineEdit();
+        const QMargins margins = line->textMargins();
+        const int text = line->fontMetrics().horizontalAdvance(Formats::shortDate(QDate(2000, 12, 28)))
+                         + margins.left() + margins.right() + 8;
+        rect.setWidth(qMax(rect.width(), text + button->button()->sizeHint().width()));
     }
     editor->setGeometry(rect);
+}
+
+bool GridDelegate::isDate(const QModelIndex &index) const
+{
+    return m_model.store().fields().at(m_model.fieldOf(index.column())).type == FieldType::Date;
 }
 
 bool GridDelegate::isFlag(const QModelIndex &index) const
