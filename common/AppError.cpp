@@ -1,5 +1,7 @@
 #include "AppError.h"
 
+#include "Notice.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -25,6 +27,7 @@ void show(const QString &message, QWidget *parent)
     }
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
                     parent);
+    Notice::fitCaption(box);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 // The plain message box: the application's title as caption, the text and
@@ -16,6 +17,10 @@ void show(const QString &text, QWidget *parent = nullptr);
 // the error box. Window captions stay as they are.
 void setTitle(const QString &title);
 QString title();
+
+// Widens a message box so that the window manager's title bar has room for
+// its whole caption: the box sizes itself to its text only.
+void fitCaption(QMessageBox &box);
 
 // Hook for tests: when set, texts go here instead of a modal box.
 using Sink = std::function<void(const QString &)>;

@@ -1,6 +1,8 @@
 #include "AdjustmentGridWidget.h"
+#include "AdjustmentRows.h"
 #include "AppError.h"
 #include "DemoHost.h"
+#include "Formats.h"
 #include "EnfDeger.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
@@ -35,6 +37,7 @@ class WorkbenchFlowTest : public QObject
     QString oldCwd;
     QStringList errors;
     QStringList messages;
+    bool answer = true; // to every question
     QString tour = qEnvironmentVariable("KORVEN_TOUR_DIR");
 
     QString host() const { return dir.filePath(QStringLiteral("host")); }
@@ -136,7 +139,7 @@ private slots:
         ErrorBox::setSink([this](const QString &m) { errors << m; });
         Program::setAskHook([this](const QString &q) {
             messages << q;
-            return true;
+            return answer;
         });
         Program::setInformHook([this](const QString &m) { messages << m; });
         Program::setTerminateHook([] {});
@@ -322,6 +325,7 @@ private:
     void rowWithATypedAmount()
     {
         Menuler1->Yenile();
+        messages.clear(); // its question
         fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
         QVERIFY(Menuler1->dxMemData1->value(QStringLiteral("TUTAR")).toDouble() != 4321.5);
         typeInCell(QStringLiteral("TUTAR"), QStringLiteral("4321,50"));
@@ -408,6 +412,234 @@ private slots:
         });
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt(), vouchersBefore);
         QCOMPARE(Menuler1->dxMemData1->value(QStringLiteral("TARIH")).toDate(), QDate(2024, 3, 15));
+    }
+
+private:
+    // An index value from the master database: of a month, or the newest.
+    double indexValue(const QString &where)
+    {
+        double value = 0;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("index"));
+            c.setDatabaseName(host() + QStringLiteral("/QAVRO_MASTERV8.sqlite"));
+            c.open();
+            QSqlQuery q(c);
+            q.exec(QStringLiteral("SELECT DEGER FROM VEXU_ENFDEGER WHERE ") + where);
+            if (q.next())
+                value = q.value(0).toDouble();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("index"));
+        return value;
+    }
+    double monthIndex(const QDate &date)
+    {
+        return indexValue(QStringLiteral("YIL = %1 AND AY = %2").arg(date.year()).arg(date.month()));
+    }
+
+    // The coefficient of a row's current dates and account, from the index table.
+    double coefficientOf(int record)
+    {
+        using namespace AdjustmentRows;
+        const RowStore &r = *Menuler1->dxMemData1;
+        auto at = [&](const QString &field) { return r.valueAt(record, r.checkedFieldIndex(field)); };
+        const float base = float(Menuler1->CheckBox1->isChecked() ? monthIndex(at(EVRAKTAR).toDate())
+                                                                  : indexValue(QStringLiteral("Id = (SELECT MAX(Id) FROM VEXU_ENFDEGER)")));
+        const double own = monthIndex(at(TARIH).toDate());
+        const bool simple = at(HESKOD).toString().startsWith(QLatin1String("15"));
+        return QString::number(base / (simple ? (own + base) / 2 : own), 'f', 5).toDouble();
+    }
+
+    // The row as the store holds it, as the view shows it and as the company's
+    // grid file holds it: amounts that follow its amount and coefficient k.
+    void checkRowAmounts(int record, double k)
+    {
+        using namespace AdjustmentRows;
+        const RowStore &r = *Menuler1->dxMemData1;
+        auto at = [&](const QString &field) { return r.valueAt(record, r.checkedFieldIndex(field)); };
+        const double amount = at(TUTAR).toDouble();
+        QCOMPARE(at(KATSAYI).toDouble(), k);
+        QCOMPARE(at(EDTUTAR).toDouble(), amount * k);
+        QCOMPARE(at(AKTUTAR).toDouble(), amount * k - amount);
+
+        const QAbstractItemModel *view = Menuler1->cxGrid1->view()->model();
+        auto shown = [&](const QString &field) { return view->index(record, Menuler1->cxGrid1->columnOf(field)).data().toString(); };
+        QCOMPARE(shown(TUTAR), Formats::currency(amount));
+        QCOMPARE(shown(EDTUTAR), Formats::currency(amount * k));
+        QCOMPARE(shown(AKTUTAR), Formats::currency(amount * k - amount));
+
+        const QStringList lines = Ansi::decode(TextFile::readAll(QStringLiteral("001_2024.vexu"))).split(QStringLiteral("\r\n"));
+        const QStringList header = lines.first().split(QLatin1Char('\t'));
+        const QStringList line = lines.value(record + 1).split(QLatin1Char('\t'));
+        auto filed = [&](const QString &field) { return Formats::parseNumber(line.value(header.indexOf(field)), nullptr); };
+        QCOMPARE(filed(TUTAR), amount);
+        QCOMPARE(filed(KATSAYI), k);
+        const qint64 kurus = qRound64(amount * k * 100);
+        QCOMPARE(qRound64(filed(EDTUTAR) * 100), kurus);
+        QCOMPARE(qRound64(filed(AKTUTAR) * 100), kurus - qRound64(amount * 100));
+    }
+
+    // Ends the edit in the open cell editor as a user would.
+    void endEdit(const QString &how)
+    {
+        GridTableView *view = Menuler1->cxGrid1->view();
+        QWidget *editor = view->indexWidget(view->currentIndex());
+        QVERIFY(editor);
+        QWidget *keys = editor->findChild<QLineEdit *>() ? editor->findChild<QLineEdit *>() : editor;
+        // Enter commits on the next turn of the event loop.
+        if (how == QLatin1String("Enter")) {
+            QTest::keyClick(keys, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        } else if (how == QLatin1String("Enter, Escape")) {
+            QTest::keyClick(keys, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QTest::keyClick(view, Qt::Key_Escape);
+        } else if (how == QLatin1String("Tab, Escape")) {
+            QTest::keyClick(keys, Qt::Key_Tab);
+            QTest::keyClick(view, Qt::Key_Escape);
+        } else if (how == QLatin1String("click on another row")) {
+            const QModelIndex other = view->model()->index(1, view->currentIndex().column());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+        } else { // a command: "[x]", which here finds no flagged row
+            Menuler1->Button1->click();
+        }
+        QVERIFY(!view->indexWidget(view->currentIndex()));
+    }
+
+private slots:
+    void everyEditPathKeepsTheRowComputed_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("voucherMonthBase"); // "Bilanço Tarih Yıl Üfe"
+        QTest::addColumn<bool>("stale");            // the row's amounts were left behind first
+        QTest::addColumn<QString>("ending");
+        const QStringList endings{QStringLiteral("Enter"), QStringLiteral("Enter, Escape"), QStringLiteral("Tab, Escape"),
+                                  QStringLiteral("click on another row"), QStringLiteral("command")};
+        struct Input { const char *name, *field, *typed; bool voucherMonthBase, stale; };
+        const Input inputs[] = {
+            {"amount", "TUTAR", "40000", false, false},
+            {"date", "TARIH", "10.05.2023", false, false},
+            {"same date again", "TARIH", "15.03.2024", false, true},
+            {"voucher date as base", "EVRAKTAR", "30.06.2024", true, false},
+            {"same voucher date again", "EVRAKTAR", "31.12.2024", true, true},
+            {"voucher date, newest index as base", "EVRAKTAR", "30.06.2024", false, false},
+            {"account of a simple-average group", "HESKOD", "153.01", false, false},
+            {"coefficient by hand", "KATSAYI", "1,5", false, false},
+        };
+        for (const Input &input : inputs)
+            for (const QString &ending : endings)
+                QTest::addRow("%s, %s", input.name, qPrintable(ending))
+                    << QString::fromLatin1(input.field) << QString::fromLatin1(input.typed) << input.voucherMonthBase << input.stale
+                    << ending;
+    }
+    void everyEditPathKeepsTheRowComputed()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, voucherMonthBase);
+        QFETCH(bool, stale);
+        QFETCH(QString, ending);
+        errors.clear();
+        loggedIn([&] {
+            Menuler1->CheckBox1->setChecked(voucherMonthBase);
+            Menuler1->Yenile();
+            RowStore &r = *Menuler1->dxMemData1;
+            r.edit();
+            r.setValue(QStringLiteral("EVRAKTAR"), QDate(2024, 12, 31));
+            fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
+            r.append();
+            fillRow(QStringLiteral("257.02"), QDate(2023, 6, 10));
+            r.first();
+            if (stale) {
+                r.edit();
+                r.setValue(QStringLiteral("KATSAYI"), 1.0);
+                r.setValue(QStringLiteral("EDTUTAR"), 1.0);
+                r.post();
+            }
+            typeInCell(field, typed);
+            endEdit(ending);
+            // A coefficient typed by hand is the row's until its dates change.
+            checkRowAmounts(0, field == QLatin1String("KATSAYI") ? 1.5 : coefficientOf(0));
+            checkRowAmounts(1, coefficientOf(1));
+            Menuler1->CheckBox1->setChecked(false);
+        });
+        QCOMPARE(errors, QStringList());
+    }
+
+    void refreshAndUnflagAskFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("filled"); // a filled row; for "[x]", a flagged one
+        QTest::addColumn<bool>("yes");
+        for (const char *command : {"F5", "bar Yenile", "menu Yenile", "[x]"}) {
+            QTest::addRow("%s, Evet", command) << QString::fromUtf8(command) << true << true;
+            QTest::addRow("%s, Hayır", command) << QString::fromUtf8(command) << true << false;
+        }
+        QTest::newRow("F5 on an empty row asks nothing") << QStringLiteral("F5") << false << false;
+        QTest::newRow("[x] without a flagged row asks nothing") << QStringLiteral("[x]") << false << false;
+    }
+    void refreshAndUnflagAskFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, filled);
+        QFETCH(bool, yes);
+        const bool unflag = command == QLatin1String("[x]");
+        errors.clear();
+        loggedIn([&] {
+            Menuler1->Yenile();
+            RowStore &r = *Menuler1->dxMemData1;
+            if (filled || unflag) {
+                fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
+                r.append();
+                fillRow(QStringLiteral("257.02"), QDate(2023, 6, 10));
+            }
+            if (unflag && filled) {
+                r.first();
+                r.edit();
+                r.setValue(QStringLiteral("Sec"), true);
+                r.post();
+                Menuler1->cxGrid1->setEnabled(false); // as a posting run leaves it
+            }
+            const QByteArray company = TextFile::readAll(QStringLiteral("001_2024.vexu"));
+            const QByteArray fisData = TextFile::readAll(QStringLiteral("FISDATA.vexu"));
+            const int count = r.recordCount();
+            messages.clear();
+            answer = yes;
+            if (command == QLatin1String("F5")) {
+                Menuler1->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(Menuler1));
+                QTest::keyClick(Menuler1->cxGrid1->view(), Qt::Key_F5);
+            } else if (command == QLatin1String("bar Yenile")) {
+                QTest::mouseClick(Menuler1->dxBarManager1Bar1->widgetForAction(Menuler1->actRefresh), Qt::LeftButton);
+            } else if (command == QLatin1String("menu Yenile")) {
+                Menuler1->findChild<QAction *>(QStringLiteral("Yenile1"))->trigger();
+            } else {
+                Menuler1->Button1->click();
+            }
+            answer = true;
+            const bool asked = filled;
+            QCOMPARE(messages.size(), asked ? 1 : 0);
+            if (asked)
+                QVERIFY2(messages.first().contains(QStringLiteral("Emin misiniz?")), qPrintable(messages.first()));
+            if (asked && !yes) {
+                // "Hayır": nothing changes, on the screen or in the files.
+                QCOMPARE(r.recordCount(), count);
+                QCOMPARE(TextFile::readAll(QStringLiteral("001_2024.vexu")), company);
+                QCOMPARE(TextFile::readAll(QStringLiteral("FISDATA.vexu")), fisData);
+                QCOMPARE(Menuler1->cxGrid1->isEnabled(), !unflag);
+                if (unflag)
+                    QVERIFY(r.valueAt(0, r.checkedFieldIndex(QStringLiteral("Sec"))).toBool());
+            } else if (unflag) {
+                QCOMPARE(r.recordCount(), 2);
+                QVERIFY(!r.valueAt(0, r.checkedFieldIndex(QStringLiteral("Sec"))).toBool());
+                QVERIFY(Menuler1->cxGrid1->isEnabled());
+            } else {
+                QCOMPARE(r.recordCount(), 1);
+                QCOMPARE(Ansi::decode(TextFile::readAll(QStringLiteral("001_2024.vexu"))).count(QStringLiteral("\r\n")), 2);
+            }
+            Menuler1->cxGrid1->setEnabled(true);
+        });
+        QCOMPARE(errors, QStringList());
     }
 };
 

@@ -704,6 +704,32 @@ private slots:
         QCOMPARE(questions, QStringList{QStringLiteral("KORVEN v.1.14")});
     }
 
+    // The real box: wide enough for a title bar with its whole caption beside
+    // the window's icon and its three buttons, each about as wide as the bar is high.
+    void aboutBoxShowsItsWholeCaption()
+    {
+        Program::setInformHook(nullptr);
+        const QString program = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("KORVEN")); // as main() names it
+        QString caption;
+        int width = 0;
+        QTimer::singleShot(0, qApp, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                caption = box->windowTitle();
+                width = box->width();
+                box->close();
+            }
+        });
+        Menuler1->AboutMenu1Click();
+        Program::setInformHook([this](const QString &m) { questions << m; });
+        QCoreApplication::setApplicationName(program);
+        QCOMPARE(caption, QStringLiteral("KORVEN"));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY2(width >= metrics.horizontalAdvance(caption) + 4 * (metrics.height() + 4), qPrintable(QString::number(width)));
+    }
+
     void indexEditorRebuild()
     {
         fillLogin();

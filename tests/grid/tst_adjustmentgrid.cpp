@@ -302,6 +302,34 @@ private Q_SLOTS:
         QVERIFY(m_errors.isEmpty());
     }
 
+    void dateEditorShowsEveryDigit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("EVRAK TARİHİ") << EVRAKTAR;
+        QTest::newRow("Tarih") << TARIH;
+    }
+    void dateEditorShowsEveryDigit()
+    {
+        QFETCH(QString, field);
+        // The window of the workbench's width, whose columns are stretched to it.
+        m_grid->resize(1249, 300);
+        QCoreApplication::processEvents();
+        const QModelIndex index = m_view->model()->index(m_rows->currentIndex(), m_grid->columnOf(field));
+        m_view->setCurrentIndex(index);
+        m_view->setFocus();
+        QTest::keyClicks(m_view, QStringLiteral("2"));
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(line);
+        QTest::keyClicks(line, QStringLiteral("8.12.2024"));
+        QCOMPARE(line->text(), QStringLiteral("28.12.2024"));
+        // Nothing scrolled out on the left, and the cursor after the last digit is in sight.
+        const QRect inside = line->contentsRect();
+        QCOMPARE(line->cursorPositionAt(QPoint(inside.left() + 1, inside.center().y())), 0);
+        QVERIFY(inside.contains(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+        QVERIFY(m_view->viewport()->rect().contains(line->mapTo(m_view->viewport(), QPoint(0, 0))));
+        QTest::keyClick(line, Qt::Key_Escape);
+    }
+
 private:
     void typeInto(const QString &field, const QString &text)
     {

@@ -99,9 +99,8 @@ private Q_SLOTS:
         const double adjusted = amount * coefficient.toDouble();
         QCOMPARE(m_rows->value(EDTUTAR).toDouble(), adjusted);
         QCOMPARE(m_rows->value(AKTUTAR).toDouble(), adjusted - amount);
-        // The row was stored before the handler's own changes reached it.
-        const QByteArray file = TextFile::readAll(QStringLiteral("FISDATA.vexu"));
-        QVERIFY(file.contains("\t1,10000\t"));
+        // The handler stored what it computed: the grid file holds the row as shown.
+        QCOMPARE(TextFile::readAll(QStringLiteral("FISDATA.vexu")), GridFile::content(*m_rows));
     }
 
     void emptyCoefficientGivesZeroAmount()

@@ -155,6 +155,7 @@ bool ask(const QString &text, const QString &caption, Icon icon, QWidget *parent
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(i, caption, shown, QMessageBox::Yes | QMessageBox::No, parent);
+    Notice::fitCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 

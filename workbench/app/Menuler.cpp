@@ -503,6 +503,10 @@ void TMenuler1::AboutMenu1Click()
 
 void TMenuler1::Yenile()
 {
+    if (AdjustmentRows::anyFilled(*dxMemData1)
+        && !Program::ask(QStringLiteral("Tablodaki Tüm Satırlar Silinecek. Yenilemek İstediğinize Emin misiniz?"),
+                         QStringLiteral("Dikkat"), Program::Icon::Question, this))
+        return;
     gridHandlers->Yenile();
 }
 
@@ -513,6 +517,11 @@ void TMenuler1::dxBarLargeButton3Click()
 
 void TMenuler1::Button1Click()
 {
+    if (AdjustmentRows::anyPosted(*dxMemData1)
+        && !Program::ask(QStringLiteral("Tüm Satırların Fiş İşaretleri Kaldırılacak, Bu Satırlar Yeniden Fişe Aktarılabilir. "
+                                        "Emin misiniz?"),
+                         QStringLiteral("Dikkat"), Program::Icon::Question, this))
+        return;
     PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).clearPosted();
 }
 

@@ -387,7 +387,8 @@ AdjustmentGridWidget::AdjustmentGridWidget(RowStore &rows, GridHandlers &handler
 
     connect(m_delegate, &GridDelegate::valueCommitted, this, [this](const QModelIndex &index) {
         const QString field = m_rows.fields().at(m_model->fieldOf(index.column())).name;
-        if (field == HESKOD || field == EDHESKOD || field == TARIH || field == TUTAR)
+        if (field == HESKOD || field == EDHESKOD || field == TARIH || field == TUTAR || field == EVRAKTAR
+            || field == KATSAYI)
             m_view->setPendingHandler([this, field] { runHandler(field); });
     });
     connect(m_delegate, &GridDelegate::valueRefused, m_view, &GridTableView::noteRefused);
@@ -473,6 +474,10 @@ void AdjustmentGridWidget::runHandler(const QString &field)
                 m_handlers.cxGrid1DBTableView1TARIHPropertiesEditValueChanged();
             else if (field == TUTAR)
                 m_handlers.cxGrid1DBTableView1TUTARPropertiesEditValueChanged();
+            else if (field == EVRAKTAR)
+                m_handlers.cxGrid1DBTableView1EVRAKTARPropertiesEditValueChanged();
+            else if (field == KATSAYI)
+                m_handlers.cxGrid1DBTableView1KATSAYIPropertiesEditValueChanged();
         },
         this);
 }

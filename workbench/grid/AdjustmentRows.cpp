@@ -15,4 +15,30 @@ void define(RowStore &store)
     store.setFields(fields());
 }
 
+bool anyFilled(const RowStore &store)
+{
+    const int voucherDate = store.checkedFieldIndex(EVRAKTAR);
+    const int flag = store.checkedFieldIndex(Sec);
+    for (int record = 0; record < store.recordCount(); ++record) {
+        for (int field = 0; field < store.fieldCount(); ++field) {
+            const QVariant value = store.valueAt(record, field);
+            if (field == voucherDate || value.isNull())
+                continue;
+            if (field == flag ? value.toBool() : !value.toString().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool anyPosted(const RowStore &store)
+{
+    const int flag = store.checkedFieldIndex(Sec);
+    for (int record = 0; record < store.recordCount(); ++record) {
+        if (store.valueAt(record, flag).toBool())
+            return true;
+    }
+    return false;
+}
+
 } // namespace AdjustmentRows

@@ -23,4 +23,10 @@ QList<FieldDef> fields();
 // Defines the fields on a closed store (named dxMemData1 by the workbench).
 void define(RowStore &store);
 
+// Whether a row holds anything beyond the voucher date that every new row
+// gets (a cleared flag counts as empty).
+bool anyFilled(const RowStore &store);
+// Whether a row is flagged as posted.
+bool anyPosted(const RowStore &store);
+
 } // namespace AdjustmentRows

@@ -224,6 +224,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
             connect(calendar, &QCalendarWidget::clicked, editor, [calendar, line](const QDate &date) {
                 line->setText(Formats::shortDate(date));
+                line->setModified(true); // a date picked is a date entered, even the same one
                 calendar->close();
                 line->setFocus();
             });
@@ -294,18 +295,23 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    QString text;
+    QLineEdit *line = nullptr;
     if (auto *combo = qobject_cast<QComboBox *>(editor))
-        text = combo->currentText();
+        line = combo->lineEdit();
     else if (auto *button = qobject_cast<ButtonLineEdit *>(editor))
-        text = button->lineEdit()->text();
-    else if (auto *line = qobject_cast<QLineEdit *>(editor))
-        text = line->text();
+        line = button->lineEdit();
+    else
+        line = qobject_cast<QLineEdit *>(editor);
+    const QString text = line ? line->text() : QString();
     const QString field = fieldOf(index);
     const QVariant old = index.data(Qt::EditRole);
-    // Untouched text changes nothing, so an unchanged cell runs no handler.
-    if (text == editText(field, old))
+    // Untouched text changes nothing; the same value typed again runs the
+    // column's handler as a new one would.
+    if (text == editText(field, old)) {
+        if (line && line->isModified())
+            Q_EMIT valueCommitted(index);
         return;
+    }
     QVariant value;
     if (!ErrorBox::guard([&] { value = parse(field, text); }, editor)) {
         Q_EMIT valueRefused(index);
@@ -315,7 +321,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         Q_EMIT valueCommitted(index);
 }
 
-void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QRect rect = option.rect;
     // The side column is narrower than a combo's arrow: widen the editor so the typed side stays visible.
@@ -326,8 +332,21 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
         box.editable = true;
         const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxArrow, combo);
         rect.setWidth(qMax(rect.width(), text + arrow.width() + 4));
+    } else if (auto *button = qobject_cast<ButtonLineEdit *>(editor); button && isDate(index)) {
+        // Beside its calendar button a date column's width holds less than a date, and the
+        // edit would scroll its first digit out of sight while the date is typed.
+        const QLineEdit *line = button->lineEdit();
+        const QMargins margins = line->textMargins();
+        const int text = line->fontMetrics().horizontalAdvance(Formats::shortDate(QDate(2000, 12, 28)))
+                         + margins.left() + margins.right() + 8;
+        rect.setWidth(qMax(rect.width(), text + button->button()->sizeHint().width()));
     }
     editor->setGeometry(rect);
+}
+
+bool GridDelegate::isDate(const QModelIndex &index) const
+{
+    return m_model.store().fields().at(m_model.fieldOf(index.column())).type == FieldType::Date;
 }
 
 bool GridDelegate::isFlag(const QModelIndex &index) const

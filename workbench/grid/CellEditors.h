@@ -68,6 +68,7 @@ Q_SIGNALS:
 private:
     QString fieldOf(const QModelIndex &index) const;
     bool isFlag(const QModelIndex &index) const;
+    bool isDate(const QModelIndex &index) const;
 
     RowStoreModel &m_model;
 };

@@ -125,6 +125,9 @@ void GridHandlers::GETHESKOD()
         m_rows.setValue(BA, QStringLiteral("A"));
     }
     m_rows.setValue(EDHESKOD, m_env.defaultAdjustmentAccount());
+    // A new amount, and a new account may change the simple-average group.
+    recomputeRow();
+    storeAndEdit();
 }
 
 void GridHandlers::cxGrid1DBTableView1HESKODPropertiesButtonClick()
@@ -154,6 +157,7 @@ void GridHandlers::cxGrid1DBTableView1EDHESKODPropertiesEditValueChanged()
     }
     m_env.setRememberedAccountCode(m_rows.text(HESKOD));
     m_env.setRememberedAdjustmentCode(m_rows.text(EDHESKOD));
+    storeAndEdit();
 }
 
 void GridHandlers::cxGrid1DBTableView1EDHESKODPropertiesButtonClick()
@@ -161,11 +165,39 @@ void GridHandlers::cxGrid1DBTableView1EDHESKODPropertiesButtonClick()
     m_env.showAccountList();
     m_rows.edit();
     m_rows.setValue(EDHESKOD, m_env.accountRows().value(MUHKOD));
+    storeAndEdit();
 }
 
 void GridHandlers::cxGrid1DBTableView1TARIHPropertiesEditValueChanged()
 {
     storeAndEdit();
+    computeCoefficient();
+    recomputeAmounts();
+    storeAndEdit();
+}
+
+void GridHandlers::cxGrid1DBTableView1EVRAKTARPropertiesEditValueChanged()
+{
+    if (!m_env.baseIndexFromVoucherMonth())
+        return;
+    storeAndEdit();
+    recomputeRow();
+    storeAndEdit();
+}
+
+void GridHandlers::recomputeRow()
+{
+    // An undated row has no coefficient of its own yet; one typed by hand stays.
+    if (!m_rows.value(TARIH).isNull()) {
+        computeCoefficient();
+        recomputeAmounts();
+    } else if (!m_rows.value(KATSAYI).isNull() || !m_rows.value(EDTUTAR).isNull() || !m_rows.value(AKTUTAR).isNull()) {
+        recomputeAmounts();
+    }
+}
+
+void GridHandlers::computeCoefficient()
+{
     IndexLookup lookup(m_env.connection(), m_env.indexDataset(), m_env.masterDatabase());
 
     if (m_env.baseIndexFromVoucherMonth()) {
@@ -186,7 +218,6 @@ void GridHandlers::cxGrid1DBTableView1TARIHPropertiesEditValueChanged()
         if (const auto coefficient = Coefficient::compute(base, lookup.value(), simpleAverage))
             m_rows.setValue(KATSAYI, *coefficient);
     }
-    recomputeAmounts();
 }
 
 void GridHandlers::cxGrid1DBTableView1TUTARPropertiesEditValueChanged()
@@ -194,6 +225,14 @@ void GridHandlers::cxGrid1DBTableView1TUTARPropertiesEditValueChanged()
     storeAndEdit();
     recomputeAmounts();
     m_rows.setValue(EDHESKOD, m_env.defaultAdjustmentAccount());
+    storeAndEdit();
+}
+
+void GridHandlers::cxGrid1DBTableView1KATSAYIPropertiesEditValueChanged()
+{
+    storeAndEdit();
+    recomputeAmounts();
+    storeAndEdit();
 }
 
 void GridHandlers::recomputeAmounts()

@@ -42,11 +42,20 @@ public:
     void cxGrid1DBTableView1EDHESKODPropertiesButtonClick();
     // Value changed in TARIH: coefficient and both amounts.
     void cxGrid1DBTableView1TARIHPropertiesEditValueChanged();
+    // Value changed in EVRAKTAR: while its month is the base, as for TARIH.
+    void cxGrid1DBTableView1EVRAKTARPropertiesEditValueChanged();
     // Value changed in TUTAR: both amounts and the default adjustment account.
     void cxGrid1DBTableView1TUTARPropertiesEditValueChanged();
+    // Value changed in KATSAYI: both amounts from the typed coefficient.
+    void cxGrid1DBTableView1KATSAYIPropertiesEditValueChanged();
+
+    // Each handler ends by storing what it computed, so that the grid files and
+    // a later cancel of the row find the row as it is shown.
 
 private:
     void storeAndEdit();
+    void computeCoefficient();
+    void recomputeRow();
     void recomputeAmounts();
     double number(const QString &field) const;
 
