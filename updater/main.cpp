@@ -3,6 +3,7 @@
 #include "Notice.h"
 #include "Platform.h"
 #include "TestHook.h"
+#include "TurkishQt.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -11,6 +12,7 @@
 int main(int argc, char *argv[])
 {
     FontAliases::install();
+    TurkishQt::prepare();
     QApplication app(argc, argv);
     Notice::setTitle(QStringLiteral("QUPLIN"));
     ErrorBox::guard([] {

@@ -2,6 +2,7 @@
 #include "BalanceSheet.h"
 #include "EnfDeger.h"
 #include "Globals.h"
+#include "TurkishQt.h"
 #include "GridFile.h"
 #include "HostFixture.h"
 #include "HostSql.h"
@@ -705,7 +706,7 @@ private slots:
 
     void standardButtonsSpeakTurkish()
     {
-        QVERIFY(Program::installTranslations());
+        QVERIFY(TurkishQt::install());
         QMessageBox box(QMessageBox::Question, QStringLiteral("Dikkat"), QStringLiteral("?"),
                         QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Evet"));

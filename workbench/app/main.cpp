@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "Login.h"
 #include "Menuler.h"
+#include "TurkishQt.h"
 #include "WindowSet.h"
 
 #include <QApplication>
@@ -41,10 +42,10 @@ void autoPost(bool single)
 int main(int argc, char *argv[])
 {
     FontAliases::install();
+    TurkishQt::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEN"));
     QApplication::setQuitOnLastWindowClosed(false);
-    Program::installTranslations();
     try {
         createWindowSet();
         Login1->move(QGuiApplication::primaryScreen()->availableGeometry().center() - Login1->rect().center());
