@@ -645,7 +645,7 @@ private slots:
         QFETCH(QString, escape);
         QFETCH(QVariant, result);
         HostFixture f;
-        HostConnection c(QStringLiteral("t8"));
+        HostConnection c(QStringLiteral("tLike"));
         c.open(settings(f));
         HostQuery q(c, escape.isEmpty() ? QStringLiteral("SELECT :t LIKE :p AS R")
                                         : QStringLiteral("SELECT :t LIKE :p ESCAPE '%1' AS R").arg(escape));
@@ -666,7 +666,7 @@ private slots:
     void likeEscapeIsOneCharacter()
     {
         HostFixture f;
-        HostConnection c(QStringLiteral("t9"));
+        HostConnection c(QStringLiteral("tEscape"));
         c.open(settings(f));
         HostQuery q(c, QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'ab' AS R"));
         QVERIFY_THROWS_EXCEPTION(AppError, q.exec());
