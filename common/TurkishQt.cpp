@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <clocale>
 #include <cstring>
 
 namespace TurkishQt {
@@ -46,6 +45,8 @@ public:
     }
 };
 
+const char kLateWarning[] = "TurkishQt::prepare: the locale was read before; Qt's dates stay as the C locale writes them";
+
 bool isPosix(const QByteArray &name)
 {
     return name.isEmpty() || name == "C" || name == "POSIX" || name.startsWith("C.");
@@ -62,37 +63,26 @@ bool posixLocale()
     return true;
 }
 
-bool s_lent = false;        // LC_ALL is lent to Qt while the application object is made
-QByteArray s_userLcAll;     // what it was
-bool s_userHadLcAll = false;
-
-void whileTheApplicationIsMade()
-{
-    if (s_lent) {
-        // Qt keeps the system locale it reads now.
-        (void)QLocale::system();
-        if (s_userHadLcAll)
-            qputenv("LC_ALL", s_userLcAll);
-        else
-            qunsetenv("LC_ALL");
-        // The C library as the environment has it (Qt set it from the lent value).
-        std::setlocale(LC_ALL, "");
-        s_lent = false;
-    }
-    install();
-}
-
 } // namespace
 
 void prepare()
 {
     if (posixLocale()) {
-        s_userHadLcAll = qEnvironmentVariableIsSet("LC_ALL");
-        s_userLcAll = qgetenv("LC_ALL");
+        const bool userHad = qEnvironmentVariableIsSet("LC_ALL");
+        const QByteArray user = qgetenv("LC_ALL");
         qputenv("LC_ALL", "tr_TR.UTF-8");
-        s_lent = true;
+        // Qt reads the system locale now and keeps it; the C library, set when
+        // the application object is made, and the programs started later see
+        // the environment as it was.
+        const bool turkish = QLocale::system().language() == QLocale::Turkish;
+        if (userHad)
+            qputenv("LC_ALL", user);
+        else
+            qunsetenv("LC_ALL");
+        if (!turkish)
+            qWarning("%s", kLateWarning);
     }
-    qAddPreRoutine(whileTheApplicationIsMade);
+    qAddPreRoutine([] { install(); });
 }
 
 bool install()

@@ -4,10 +4,12 @@
 // like every caption of both programs, whatever the system locale.
 namespace TurkishQt {
 
-// Call before the application object is made; the rest happens as it is made.
-// Under the C/POSIX locale Qt's system locale reads as Turkish, so that the
-// file dialog's dates, sizes and file kinds come out Turkish as well; the C
-// library keeps the environment's locale.
+// The first thing main does: Qt reads the locale once, the first time anything
+// asks for it (a resource file does), and keeps it; when that came first, a
+// warning says so. The translations are installed as the application object
+// is made. Under the C/POSIX locale Qt's system locale reads as Turkish, so
+// that the file dialog's dates, sizes and file kinds come out Turkish as well;
+// the C library keeps the environment's locale.
 void prepare();
 
 // Installs Qt's Turkish catalogue and the texts that it lacks. False when the

@@ -11,8 +11,8 @@
 
 int main(int argc, char *argv[])
 {
-    FontAliases::install();
     TurkishQt::prepare();
+    FontAliases::install();
     QApplication app(argc, argv);
     Notice::setTitle(QStringLiteral("QUPLIN"));
     ErrorBox::guard([] {

@@ -32,6 +32,20 @@ class TurkishQtTest : public QObject
         return server.serverPort();
     }
 
+    // A program's environment under the C locale, without a display.
+    static QProcessEnvironment cLocale()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LC_MONETARY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    // What prepare() says when something read the locale before it.
+    static constexpr const char *kLateWarning = "the locale was read before";
+
 private slots:
     void standardButtons_data()
     {
@@ -116,11 +130,7 @@ private slots:
 
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LC_MONETARY"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = cLocale();
         env.insert(QStringLiteral("QUPLIN_TEST_HOOK"), QStringLiteral("accept"));
         p.setProcessEnvironment(env);
         p.start(exe, {});
@@ -135,6 +145,29 @@ private slots:
         p.waitForFinished();
         QVERIFY2(err.contains("Bağlantı reddedildi"), err.constData());
         QVERIFY2(!err.contains("Connection refused"), err.constData());
+        QVERIFY2(!err.contains(kLateWarning), err.constData());
+    }
+
+    // The workbench sets Qt's locale before anything reads it: started to post
+    // on a host that is not there, it fails its login and ends by itself.
+    void workbenchReadsTheLocaleFirst()
+    {
+        QTemporaryDir dir;
+        const QString exe = dir.filePath(QStringLiteral("KORVEN"));
+        QVERIFY(QFile::copy(QStringLiteral(KORVEN_BINARY), exe));
+        // A host folder that is not there: the login fails at once.
+        IniFile(dir.filePath(QStringLiteral("KORVEN.INI")))
+            .writeString(QStringLiteral("KAYNAK"), QStringLiteral("Sunucu"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("yok")));
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = cLocale();
+        env.insert(QStringLiteral("KORVEN_AUTOPOST"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(exe, {});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.contains("Hata: "), err.constData());
+        QVERIFY2(!err.contains(kLateWarning), err.constData());
     }
 };
 

@@ -41,8 +41,8 @@ void autoPost(bool single)
 
 int main(int argc, char *argv[])
 {
-    FontAliases::install();
     TurkishQt::prepare();
+    FontAliases::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEN"));
     QApplication::setQuitOnLastWindowClosed(false);
