@@ -32,15 +32,19 @@ class TurkishQtTest : public QObject
         return server.serverPort();
     }
 
-    // A program's environment under the C locale, without a display.
-    static QProcessEnvironment cLocale()
+    // Starts a copy of a program in its folder under the C locale, without a
+    // display, with its test switch set.
+    static void start(QProcess &p, const QString &exe, const QString &switchName, const QString &switchValue)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LC_MONETARY"})
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
+        env.insert(switchName, switchValue);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QFileInfo(exe).path());
+        p.start(exe, {});
     }
 
     // What prepare() says when something read the locale before it.
@@ -129,11 +133,7 @@ private slots:
         ini.writeString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), QStringLiteral("KORVEN"));
 
         QProcess p;
-        p.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = cLocale();
-        env.insert(QStringLiteral("QUPLIN_TEST_HOOK"), QStringLiteral("accept"));
-        p.setProcessEnvironment(env);
-        p.start(exe, {});
+        start(p, exe, QStringLiteral("QUPLIN_TEST_HOOK"), QStringLiteral("accept"));
         QVERIFY(p.waitForStarted());
         QByteArray err;
         // The failed download leaves the updater open; its box is all this needs.
@@ -159,11 +159,7 @@ private slots:
         IniFile(dir.filePath(QStringLiteral("KORVEN.INI")))
             .writeString(QStringLiteral("KAYNAK"), QStringLiteral("Sunucu"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("yok")));
         QProcess p;
-        p.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = cLocale();
-        env.insert(QStringLiteral("KORVEN_AUTOPOST"), QStringLiteral("1"));
-        p.setProcessEnvironment(env);
-        p.start(exe, {});
+        start(p, exe, QStringLiteral("KORVEN_AUTOPOST"), QStringLiteral("1"));
         QVERIFY(p.waitForFinished(30000));
         const QByteArray err = p.readAllStandardError();
         QVERIFY2(err.contains("Hata: "), err.constData());
