@@ -3,6 +3,7 @@
 #include "Notice.h"
 #include "Platform.h"
 #include "TestHook.h"
+#include "TurkishQt.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    TurkishQt::prepare();
     FontAliases::install();
     QApplication app(argc, argv);
     Notice::setTitle(QStringLiteral("QUPLIN"));

@@ -2,6 +2,7 @@
 #include "BalanceSheet.h"
 #include "EnfDeger.h"
 #include "Globals.h"
+#include "TurkishQt.h"
 #include "GridFile.h"
 #include "HostFixture.h"
 #include "HostSql.h"
@@ -490,21 +491,35 @@ private slots:
 
     void pickerSearchAndChoice()
     {
+        QCOMPARE(host->exec(QStringLiteral("QAVRO_MASTERV8"),
+                            {QStringLiteral("INSERT INTO SIRKET (SIRKOD, SIRDONEM, SIRKISAADI, SIRUZUNADI1) "
+                                            "VALUES ('03', 2023, 'KARADENİZ YAPI', 'Karadeniz Yapı A.Ş.')")}),
+                 QStringList());
         fillLogin();
         Login1->BitBtn2->setEnabled(true);
         QTimer::singleShot(0, SirketForm, [this] {
-            QCOMPARE(SirketForm->qSirketList->recordCount(), 4);
+            QCOMPARE(SirketForm->qSirketList->recordCount(), 5);
             auto search = [](const QString &text) {
                 SirketForm->cxTextEdit1->setText(text);
                 SirketForm->cxTextEdit1KeyUp();
                 return SirketForm->qSirketList->recordCount();
             };
-            QCOMPARE(search(QStringLiteral("202")), 4);  // year digits
+            QCOMPARE(search(QStringLiteral("202")), 5);  // year digits
             QCOMPARE(search(QStringLiteral("2024")), 3);
             QCOMPARE(search(QStringLiteral("O'")), 1);    // a quote is just a character
-            QCOMPARE(search(QStringLiteral("boğ")), 0);   // case folding is the collation's
+            // Upper and lower case pair as a Turkish case-insensitive collation pairs them.
+            QCOMPARE(search(QStringLiteral("boğ")), 1);
             QCOMPARE(search(QStringLiteral("BOĞ")), 1);
-            QCOMPARE(search(QString()), 4);
+            QCOMPARE(search(QStringLiteral("boğaziçi")), 1);
+            QCOMPARE(search(QStringLiteral("BOĞAZIÇI")), 0); // I is the capital of ı, not of i
+            QCOMPARE(search(QStringLiteral("bogaz")), 0);    // letters keep their marks
+            // Typed into the search box, key by key.
+            SirketForm->cxTextEdit1->clear();
+            QTest::keyClicks(SirketForm->cxTextEdit1, QStringLiteral("karadeniz"));
+            QCOMPARE(SirketForm->qSirketList->recordCount(), 1);
+            QCOMPARE(SirketForm->qSirketList->text(QStringLiteral("SIRKISAADI")), QStringLiteral("KARADENİZ YAPI"));
+            QCOMPARE(search(QStringLiteral("KARADENIZ")), 0);
+            QCOMPARE(search(QString()), 5);
             search(QStringLiteral("02"));
             SirketForm->Button1->click();
         });
@@ -691,7 +706,7 @@ private slots:
 
     void standardButtonsSpeakTurkish()
     {
-        QVERIFY(Program::installTranslations());
+        QVERIFY(TurkishQt::install());
         QMessageBox box(QMessageBox::Question, QStringLiteral("Dikkat"), QStringLiteral("?"),
                         QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Evet"));

@@ -1,10 +1,16 @@
+#include "AdjustmentRows.h"
 #include "AppError.h"
+#include "ClosingRun.h"
 #include "DemoData.h"
+#include "DemoGrid.h"
 #include "DemoHost.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
 #include "HostSchema.h"
 #include "HostSql.h"
+#include "GridFile.h"
+#include "LedgerRowStores.h"
+#include "RowStore.h"
 #include "BalanceSheet.h"
 #include "LedgerTypes.h"
 #include "PostingRun.h"
@@ -225,6 +231,7 @@ private Q_SLOTS:
     void indexScriptRunsTwice();
     void schemaScriptIsCurrent();
     void postingAndBalanceSheetOnADemoCompany();
+    void demoAddsUpBeforeAndAfterAdjustment();
 
 private:
     HostConnection::Settings settings(const QString &folder) const
@@ -491,6 +498,110 @@ void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
     QCOMPARE(cents(capital.amount(2, QLatin1Char('C')).value_or(0)), 150000000);
     QCOMPARE(cents(capital.amount(3, QLatin1Char('C')).value_or(0)), 155000000);
     QVERIFY(!find(assets, QStringLiteral("D-Maddi Duran Varlıklar")).ACIK.isEmpty());
+}
+
+namespace {
+
+// Balances per account, debit positive, in kuruş: all lines, or those dated on or before a day.
+QMap<QString, qint64> balances(HostConnection &host, const QDate &through = QDate())
+{
+    QMap<QString, qint64> out;
+    HostQuery q(host, QStringLiteral("SELECT MUHHARMUHKOD AS K, SUM(CASE WHEN MUHHARBATIPI = 1 THEN MUHHARTUTAR "
+                                     "ELSE -MUHHARTUTAR END) AS S FROM MUHHAR WHERE MUHHARTAR <= :pTAR "
+                                     "GROUP BY MUHHARMUHKOD"));
+    q.bind(QStringLiteral("pTAR"), (through.isValid() ? through : QDate(9999, 12, 31)).toString(QStringLiteral("yyyy-MM-dd 23:59:59")));
+    q.exec();
+    while (q.next())
+        out.insert(q.text(QStringLiteral("K")), cents(q.number(QStringLiteral("S"))));
+    return out;
+}
+
+// Assets against liabilities plus equity, the ledger's balance-sheet accounts
+// read with their signs (a contra account counts against its side); and the
+// income and expense accounts, which must hold nothing.
+void checkBalanceSheetAccounts(HostConnection &host, const char *when)
+{
+    qint64 assets = 0;
+    qint64 liabilitiesAndEquity = 0;
+    const QMap<QString, qint64> all = balances(host);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const QChar group = it.key().at(0);
+        if (group == QLatin1Char('1') || group == QLatin1Char('2'))
+            assets += it.value();
+        else if (group >= QLatin1Char('3') && group <= QLatin1Char('5'))
+            liabilitiesAndEquity -= it.value();
+        else
+            QVERIFY2(it.value() == 0, qPrintable(QStringLiteral("%1: %2 holds %3").arg(QLatin1String(when), it.key()).arg(it.value())));
+    }
+    QVERIFY2(assets > 0, when);
+    QVERIFY2(assets == liabilitiesAndEquity,
+             qPrintable(QStringLiteral("%1: assets %2, liabilities and equity %3").arg(QLatin1String(when)).arg(assets).arg(liabilitiesAndEquity)));
+}
+
+} // namespace
+
+// The README's demo as an accountant reads it: the grid file's rows adjust
+// balances that the ledger holds, and posting and closing them keeps the
+// balance sheet in balance.
+void DemoHostTest::demoAddsUpBeforeAndAfterAdjustment()
+{
+    QTemporaryDir dir;
+    DemoHost::build(dir.path());
+    const QString file = dir.filePath(DemoGrid::fileName());
+    DemoGrid::write(file, QStringLiteral(KORVEN_SOURCE_DIR "/deploy/VEXU_ENFDEGER.SQL"));
+    RowStore store(QStringLiteral("dxMemData1"));
+    AdjustmentRows::define(store);
+    store.open();
+    GridFile::read(store, file);
+    RowStoreGrid grid(store, {});
+    QCOMPARE(grid.rowCount(), 12);
+
+    HostConnection host;
+    host.open(settings(dir.path()));
+    host.use(DemoHost::companyDatabase(QStringLiteral("001"), 2024));
+    checkLedger(host, 2024);
+    checkBalanceSheetAccounts(host, "before");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Each row's amount is its account's balance at its date (the opening
+    // voucher carries what a row dated in the year before holds).
+    QMap<QString, qint64> adjusted = balances(host);
+    for (int i = 0; i < grid.rowCount(); ++i) {
+        const AdjustmentRow r = grid.row(i);
+        const qint64 amount = cents(*r.TUTAR) * (r.BA == QLatin1String("B") ? 1 : -1);
+        QCOMPARE(balances(host, qMax(r.TARIH, QDate(2024, 1, 1))).value(r.HESKOD), amount);
+        adjusted[r.HESKOD] += cents(*r.AKTUTAR) * (r.BA == QLatin1String("B") ? 1 : -1);
+    }
+
+    Workbench workbench;
+    LedgerState state;
+    PostingRun(host, grid, workbench, state).run();
+    QCOMPARE(state.postedCount, 12);
+    ClosingRun(host, grid, workbench, state).run();
+    checkLedger(host, 2024);
+    checkBalanceSheetAccounts(host, "after");
+    if (QTest::currentTestFailed())
+        return;
+    // Each adjusted account now holds its balance and its difference.
+    const QMap<QString, qint64> after = balances(host);
+    for (int i = 0; i < grid.rowCount(); ++i) {
+        const QString code = grid.row(i).HESKOD;
+        QCOMPARE(after.value(code), adjusted.value(code));
+    }
+
+    // The adjusted balance sheet shows no difference without a balance beside it.
+    BalanceSheetRows sheet;
+    BalanceSheetBuilder(host, workbench, sheet).CarDonem();
+    for (BalanceSide side : {BalanceSide::Assets, BalanceSide::Liabilities}) {
+        for (const BalanceRow &row : sheet.rows(side)) {
+            for (QChar column : {QLatin1Char('A'), QLatin1Char('B'), QLatin1Char('C')}) {
+                const qint64 historical = cents(row.amount(2, column).value_or(0));
+                const qint64 withAdjustment = cents(row.amount(3, column).value_or(0));
+                QVERIFY2(withAdjustment == historical || historical != 0, qPrintable(row.ACIK));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(DemoHostTest)

@@ -598,6 +598,79 @@ private slots:
         QCOMPARE(match(QStringLiteral("1_")), QStringList{QStringLiteral("1_1")});
         QCOMPARE(match(QStringLiteral("[")), QStringList{QStringLiteral("[a")});
     }
+
+    // LIKE pairs letters as a Turkish case-insensitive collation does; "=" stays exact.
+    void likeComparesTheTurkishWay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("escape"); // empty: no ESCAPE clause
+        QTest::addColumn<QVariant>("result");
+        const auto row = [](const char *name, const char *text, const char *pattern, bool matches, const char *escape = "") {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(pattern) << QString::fromUtf8(escape)
+                                << QVariant(int(matches));
+        };
+        row("karadeniz finds KARADENİZ", "KARADENİZ YAPI", "karadeniz%", true);
+        row("KARADENİZ finds karadeniz", "karadeniz", "KARADENİZ", true);
+        row("ılık / ILIK", "ILIK", "ılık", true);
+        row("ILIK / ılık", "ılık", "ILIK", true);
+        row("istanbul / İSTANBUL", "İSTANBUL", "istanbul", true);
+        row("İSTANBUL / istanbul", "istanbul", "İSTANBUL", true);
+        row("i is not I", "ISTANBUL", "istanbul", false);
+        row("I is not i", "istanbul", "ISTANBUL", false);
+        row("ı is not i", "ılık", "ilik", false);
+        row("İ is not I", "İ", "I", false);
+        row("ç ğ ö ş ü with their capitals", "ÇĞÖŞÜ", "çğöşü", true);
+        row("capitals with ç ğ ö ş ü", "çğöşü", "ÇĞÖŞÜ", true);
+        row("accents still count", "CGOSU", "çğöşü", false);
+        row("ASCII letters fold", "Anadolu", "aNADOLU", true);
+        row("% inside", "ANADOLU TEKSTİL", "%tekstil", true);
+        row("% goes back", "abXcXyd", "%x_d", true);
+        row("_ is one letter", "TEKSTİL", "t_kst_l", true);
+        row("_ is not two", "TEKSTİL", "t_kst_", false);
+        row("empty text and %", "", "%", true);
+        row("empty pattern", "a", "", false);
+        row("escaped %", "1%0", "1\\%%", true, "\\");
+        row("escaped % is no wildcard", "100", "1\\%%", false, "\\");
+        row("escaped _", "1_1", "1\\_1", true, "\\");
+        row("escaped letter folds", "İL", "\\il", true, "\\");
+        row("escape at the end", "1", "1\\", false, "\\");
+        QTest::newRow("NULL text") << QString() << QStringLiteral("%") << QString() << QVariant();
+    }
+
+    void likeComparesTheTurkishWay()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(QString, escape);
+        QFETCH(QVariant, result);
+        HostFixture f;
+        HostConnection c(QStringLiteral("tLike"));
+        c.open(settings(f));
+        HostQuery q(c, escape.isEmpty() ? QStringLiteral("SELECT :t LIKE :p AS R")
+                                        : QStringLiteral("SELECT :t LIKE :p ESCAPE '%1' AS R").arg(escape));
+        q.bind(QStringLiteral("t"), text.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text));
+        q.bind(QStringLiteral("p"), pattern);
+        QVERIFY(q.exec().next());
+        QCOMPARE(q.value(QStringLiteral("R")).isNull(), result.isNull());
+        if (!result.isNull())
+            QCOMPARE(q.integer(QStringLiteral("R")), result.toInt());
+
+        // Equality, as the posting statements use it, compares exactly.
+        HostQuery same(c, QStringLiteral("SELECT CASE WHEN :a = :b THEN 1 ELSE 0 END AS R"));
+        same.bind(QStringLiteral("a"), QStringLiteral("KARADENİZ")).bind(QStringLiteral("b"), QStringLiteral("karadeniz"));
+        QVERIFY(same.exec().next());
+        QCOMPARE(same.integer(QStringLiteral("R")), 0);
+    }
+
+    void likeEscapeIsOneCharacter()
+    {
+        HostFixture f;
+        HostConnection c(QStringLiteral("tEscape"));
+        c.open(settings(f));
+        HostQuery q(c, QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'ab' AS R"));
+        QVERIFY_THROWS_EXCEPTION(AppError, q.exec());
+    }
 };
 
 QTEST_GUILESS_MAIN(HostTest)

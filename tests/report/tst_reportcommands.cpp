@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Report;
 
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void designerEditsSaveInPlaceAndTheNextPrintUsesThem();
     void designerOnMissingTemplateAsksForAName();
     void designerKeepsTheFileWhenNoNameIsGiven();
+    void designerSpeaksTurkish();
     void everyWayOutAsksToSave_data();
     void everyWayOutAsksToSave();
 
@@ -330,6 +333,28 @@ void TestReportCommands::everyWayOutAsksToSave()
     QCOMPARE(asked, QStringLiteral("Değişiklikler kaydedilsin mi?"));
     QCOMPARE(designer.isVisible(), !closed);
     QCOMPARE(TextFile::readAll(QStringLiteral("FISFORM.fr3")) != original, saved);
+}
+
+// The band menu and the bands' captions on the canvas use the designer's Turkish names.
+void TestReportCommands::designerSpeaksTurkish()
+{
+    SampleData::Set data(1);
+    ReportDesigner designer(Template(), QString(), data.all());
+    QToolButton *bandButton = nullptr;
+    for (QToolButton *b : designer.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Bant Ekle"))
+            bandButton = b;
+    QVERIFY(bandButton && bandButton->menu());
+    QStringList names;
+    for (QAction *a : bandButton->menu()->actions())
+        names.append(a->text());
+    QCOMPARE(names, QStringList({QStringLiteral("Rapor Başlığı"), QStringLiteral("Sayfa Üst Bilgisi"),
+                                 QStringLiteral("Üst Bilgi"), QStringLiteral("Ana Veri"), QStringLiteral("Alt Bilgi"),
+                                 QStringLiteral("Sayfa Alt Bilgisi"), QStringLiteral("Rapor Özeti"),
+                                 QStringLiteral("Alt Bant")}));
+    bandButton->menu()->actions().at(3)->trigger();
+    QCOMPARE(designer.report().pages.at(0).bands.at(0).type, BandType::MasterData);
+    QCOMPARE(bandTitle(BandType::MasterData), QStringLiteral("Ana Veri"));
 }
 
 QTEST_MAIN(TestReportCommands)

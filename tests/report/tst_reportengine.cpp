@@ -125,7 +125,8 @@ void TestReportEngine::templateThatCannotBePrepared_data()
                           "Highlight.Condition=\"Firma('A') = 1\" Highlight.Font.Style=\"1\"/></TfrxPageHeader>")
         << "\"Firma\"";
     QTest::newRow("group band")
-        << wrap(noScript, "<TfrxGroupHeader Name=\"G\" Height=\"20\" Condition=\"x\"/>") << "Group Header";
+        << wrap(noScript, "<TfrxGroupHeader Name=\"G\" Height=\"20\" Condition=\"x\"/>")
+        << "G: \"Grup Üst Bilgisi\" bandı desteklenmiyor.";
     QTest::newRow("band in columns")
         << wrap(noScript, "<TfrxMasterData Name=\"Liste\" Height=\"20\" DataSetName=\"frxDBDataset1\" Columns=\"2\"/>")
         << "Liste: çok sütunlu bant";

@@ -77,6 +77,7 @@ QList<Account> chartOfAccounts(const Company &company)
     add("252.01", "İDARE BİNASI");
     add("253", "TESİS, MAKİNE VE CİHAZLAR");
     add("253.01", "ÜRETİM MAKİNELERİ");
+    add("253.02", "ÜRETİM MAKİNELERİ (2024 ALIMLARI)");
     add("254", "TAŞITLAR");
     add("254.01", "BİNEK OTOMOBİLLER");
     add("255", "DEMİRBAŞLAR");
@@ -106,6 +107,7 @@ QList<Account> chartOfAccounts(const Company &company)
     add("391", "HESAPLANAN KDV");
     add("391.01", "HESAPLANAN KDV %20");
     add("400", "BANKA KREDİLERİ (UZUN VADELİ)");
+    chart.append({u("400.01"), company.banks.first() + u(" YATIRIM KREDİSİ")});
     add("500", "SERMAYE");
     add("500.01", "ÖDENMİŞ SERMAYE");
     add("502", "SERMAYE DÜZELTMESİ OLUMLU FARKLARI");

@@ -22,26 +22,29 @@ namespace {
 const QDate kVoucherDate(2024, 12, 31);
 const QString kAdjustmentAccount = QStringLiteral("698");
 
-// Balances carried from 2023 and what came in during 2024.
+const QString kCompany = QStringLiteral("001");
+constexpr int kPeriod = 2024;
+
+// Balances carried from 2023 and what came in during 2024. Each row's amount
+// is its account's balance in the demo ledger at the row's date.
 const struct
 {
     QDate date;
     const char *code;
-    double amount;
     const char *side;
 } kRows[] = {
-    {{2023, 12, 31}, "252.01", 1250000.00, "B"},
-    {{2023, 12, 31}, "257.01", 250000.00, "A"},
-    {{2023, 12, 31}, "253.01", 740000.00, "B"},
-    {{2023, 12, 31}, "257.02", 296000.00, "A"},
-    {{2023, 12, 31}, "254.01", 385000.00, "B"},
-    {{2023, 12, 31}, "500.01", 1500000.00, "A"},
-    {{2024, 2, 12}, "153.01", 512600.00, "B"},
-    {{2024, 3, 15}, "253.01", 420000.00, "B"},
-    {{2024, 5, 10}, "250", 900000.00, "B"},
-    {{2024, 6, 28}, "500.01", 500000.00, "A"},
-    {{2024, 7, 15}, "180", 36000.00, "B"},
-    {{2024, 11, 14}, "150", 96500.00, "B"},
+    {{2023, 12, 31}, "252.01", "B"},
+    {{2023, 12, 31}, "257.01", "A"},
+    {{2023, 12, 31}, "253.01", "B"},
+    {{2023, 12, 31}, "257.02", "A"},
+    {{2023, 12, 31}, "254.01", "B"},
+    {{2023, 12, 31}, "255.01", "B"},
+    {{2023, 12, 31}, "500.01", "A"},
+    {{2024, 2, 12}, "153.01", "B"},
+    {{2024, 3, 15}, "253.02", "B"},
+    {{2024, 5, 10}, "250", "B"},
+    {{2024, 7, 15}, "180", "B"},
+    {{2024, 11, 14}, "150", "B"},
 };
 
 } // namespace
@@ -86,14 +89,21 @@ void write(const QString &file, const QString &indexScript)
         const QString code = QString::fromLatin1(row.code);
         if (!names.contains(code))
             throw AppError(QStringLiteral("Account %1 is not in the demo's chart of accounts").arg(code));
+        const qint64 balance = DemoHost::balanceAt(kCompany, kPeriod, code, row.date);
+        const bool debit = qstrcmp(row.side, "B") == 0;
+        if (balance == 0 || (balance > 0) != debit)
+            throw AppError(QStringLiteral("Account %1 holds no %2 balance on %3")
+                               .arg(code, debit ? QStringLiteral("debit") : QStringLiteral("credit"),
+                                    row.date.toString(QStringLiteral("dd.MM.yyyy"))));
+        const double amount = double(qAbs(balance)) / 100.0;
         const auto coefficient = lookup.forRowDate(row.date) == 1
                                      ? Coefficient::compute(base, lookup.value(), Coefficient::inSimpleAverageGroup(code, groups))
                                      : std::nullopt;
         if (!coefficient)
             throw AppError(QStringLiteral("No usable index for %1").arg(row.date.toString(QStringLiteral("MM.yyyy"))));
-        const double adjusted = row.amount * *coefficient;
-        rows.appendRecord({code, names.value(code), row.date, row.amount, *coefficient, adjusted, kAdjustmentAccount,
-                           adjusted - row.amount, QString::fromLatin1(row.side), kVoucherDate, false});
+        const double adjusted = amount * *coefficient;
+        rows.appendRecord({code, names.value(code), row.date, amount, *coefficient, adjusted, kAdjustmentAccount,
+                           adjusted - amount, QString::fromLatin1(row.side), kVoucherDate, false});
     }
     connection.close();
     GridFile::write(rows, file);

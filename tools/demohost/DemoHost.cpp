@@ -26,6 +26,8 @@ namespace DemoHost {
 namespace {
 
 const QString kLedgerModule = QStringLiteral("4");
+// The year of the demo grid, whose investments the ledger holds.
+constexpr int kInvestmentYear = 2024;
 enum Side { Debit = 1, Credit = 2 };
 enum VoucherKind { Journal = 1, Receipt = 2, Payment = 3, Opening = 4 };
 
@@ -90,6 +92,7 @@ public:
         for (int month = 1; month <= 12; ++month)
             monthVouchers(month);
         depreciation();
+        closeIncomeStatement();
     }
 
     const QList<Voucher> &vouchers() const { return m_vouchers; }
@@ -103,7 +106,7 @@ public:
         for (auto it = m_balance.cbegin(); it != m_balance.cend(); ++it) {
             const QChar group = it.key().at(0);
             if (group >= QLatin1Char('6') || it.key().startsWith(QLatin1String("57"))
-                || it.key().startsWith(QLatin1String("58")))
+                || it.key().startsWith(QLatin1String("58")) || it.key().startsWith(QLatin1String("59")))
                 retained += it.value();
             else if (it.value() != 0)
                 out.insert(it.key(), it.value());
@@ -319,6 +322,8 @@ private:
         sale(6, month, month % customers);
         if (month == 3)
             expense(9, month, QStringLiteral("255.02"), money(42000), bank(0), QStringLiteral("BİLGİSAYAR ALIMI"));
+        if (m_year == kInvestmentYear)
+            investments(month);
         const qint64 cash = money(3000, 0) / 50000 * 50000;
         post({QDate(m_year, month, 10), Receipt, QStringLiteral("BANKADAN KASAYA PARA ÇEKİLMESİ"),
               {{QStringLiteral("100.01"), QStringLiteral("BANKADAN KASAYA PARA ÇEKİLMESİ"), Debit, cash, QString()},
@@ -339,6 +344,66 @@ private:
         monthEnd(month);
     }
 
+    // Liras of the first company, grown with the company's size; no dice, so
+    // that the demo grid's rows read round amounts.
+    qint64 fixed(qint64 liras) const { return liras * m_company.scalePercent; }
+
+    // The year's investments, each on an account of its own so that the demo
+    // grid adjusts its whole balance: a machine, land bought with a long-term
+    // loan, an insurance paid ahead and raw materials still in store at the end.
+    void investments(int month)
+    {
+        const auto single = [this](int day, int month, const QString &text, const QString &debit, qint64 amount,
+                                   const QString &credit) {
+            post({QDate(m_year, month, day), Journal, text,
+                  {{debit, text, Debit, amount, QString()}, {credit, text, Credit, amount, QString()}}});
+        };
+        switch (month) {
+        case 3:
+            expense(15, month, QStringLiteral("253.02"), fixed(420000), bank(0), QStringLiteral("YENİ ÜRETİM MAKİNESİ ALIMI"));
+            break;
+        case 5:
+            single(2, month, QStringLiteral("YATIRIM KREDİSİ KULLANIMI"), bank(0), fixed(1000000), QStringLiteral("400.01"));
+            single(10, month, QStringLiteral("ARSA ALIMI (TAPU TESCİLİ)"), QStringLiteral("250"), fixed(900000), bank(0));
+            break;
+        case 7:
+            single(15, month, QStringLiteral("2025 YILI İŞYERİ SİGORTASI PEŞİN ÖDEMESİ"), QStringLiteral("180"),
+                   fixed(36000), bank(0));
+            break;
+        case 11: {
+            const qint64 net = fixed(96500);
+            const qint64 vat = percentOf(net, 20);
+            const QString text = QStringLiteral("HAMMADDE ALIŞ FAT.");
+            post({QDate(m_year, month, 14), Journal, text,
+                  {{QStringLiteral("150"), text, Debit, net, QString()},
+                   {QStringLiteral("191.01"), text, Debit, vat, QString()},
+                   {supplier(0), text, Credit, net + vat, QString()}}});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // The year's income and expenses carried to the net profit or loss of the
+    // period, as the year closes: what is left is the balance sheet.
+    void closeIncomeStatement()
+    {
+        const QString text = QStringLiteral("%1 YILI GELİR TABLOSU HESAPLARININ KAPATILMASI").arg(m_year);
+        Voucher v{QDate(m_year, 12, 31), Journal, text, {}};
+        qint64 net = 0;
+        for (auto it = m_balance.cbegin(); it != m_balance.cend(); ++it) {
+            if (it.key().at(0) < QLatin1Char('6') || it.value() == 0)
+                continue;
+            net += it.value();
+            v.lines.append({it.key(), text, it.value() > 0 ? Credit : Debit, qAbs(it.value()), QString()});
+        }
+        // Debit net: a loss (591); credit net: a profit (590).
+        v.lines.append({net > 0 ? QStringLiteral("591") : QStringLiteral("590"), text, net > 0 ? Debit : Credit,
+                        qAbs(net), QString()});
+        post(v);
+    }
+
     void depreciation()
     {
         const QDate date(m_year, 12, 31);
@@ -350,7 +415,7 @@ private:
             QStringList assets;
             int percent;
         } rates[] = {{"257.01", {QStringLiteral("252.01")}, 2},
-                     {"257.02", {QStringLiteral("253.01")}, 10},
+                     {"257.02", {QStringLiteral("253.01"), QStringLiteral("253.02")}, 10},
                      {"257.03", {QStringLiteral("254.01")}, 20},
                      {"257.04", {QStringLiteral("255.01"), QStringLiteral("255.02")}, 20},
                      {"268.01", {QStringLiteral("260.01")}, 20}};
@@ -643,6 +708,32 @@ QString companyDatabase(const QString &company, int period)
 QString voucherNumber(const QString &prefix, int digits, int number)
 {
     return prefix + QStringLiteral("%1").arg(number, qBound(0, digits, 11), 10, QLatin1Char('0'));
+}
+
+qint64 balanceAt(const QString &companyCode, int period, const QString &account, const QDate &date)
+{
+    for (const Company &company : DemoData::companies()) {
+        if (company.code != companyCode)
+            continue;
+        QMap<QString, qint64> opening;
+        for (const auto &[code, kurus] : DemoData::firstOpeningBalances(company))
+            opening.insert(code, kurus);
+        for (int year : company.periods) {
+            const PeriodBook book(company, year, opening);
+            if (year != period) {
+                opening = book.closingBalances();
+                continue;
+            }
+            qint64 balance = 0;
+            for (const Voucher &v : book.vouchers())
+                if (v.date <= date || v.kind == Opening)
+                    for (const Line &l : v.lines)
+                        if (l.account == account)
+                            balance += l.side == Debit ? l.kurus : -l.kurus;
+            return balance;
+        }
+    }
+    throw AppError(QStringLiteral("The demo host has no period %1 of company %2").arg(period).arg(companyCode));
 }
 
 QStringList build(const QString &folder)

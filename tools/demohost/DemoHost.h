@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,11 @@ QString companyDatabase(const QString &company, int period); // "QAVRO_001_2023"
 // no index table: the first login creates it. Returns the database names.
 // Throws AppError.
 QStringList build(const QString &folder);
+
+// The balance of an account in the demo ledger of a company's period after
+// every voucher dated on or before the date (the opening voucher always
+// counts); debit positive, in kuruş.
+qint64 balanceAt(const QString &company, int period, const QString &account, const QDate &date);
 
 // Empty databases with the host's tables, for test fixtures. Throw AppError.
 void createMasterFile(const QString &file);

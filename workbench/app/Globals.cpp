@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QProcess>
-#include <QTranslator>
 #include <QStandardPaths>
 
 TLogin1 *Login1 = nullptr;
@@ -109,16 +107,6 @@ bool isSafeNamePart(const QString &text)
             || c == QLatin1Char('>') || c == QLatin1Char('|'))
             return false;
     return !text.contains(QLatin1String(".."));
-}
-
-bool installTranslations()
-{
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QStringLiteral("qtbase_tr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
 }
 
 } // namespace Program

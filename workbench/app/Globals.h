@@ -50,10 +50,6 @@ void setStartProgramHook(std::function<void(const QString &)> hook);
 // period; either may not lead out of its folder.
 bool isSafeNamePart(const QString &text);
 
-// The platform's own texts (Yes, No, Cancel, edit menus) in Turkish, like
-// every caption of the program. False when the translation is not installed.
-bool installTranslations();
-
 } // namespace Program
 
 // Values of the workbench that live for the whole run.

@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "Login.h"
 #include "Menuler.h"
+#include "TurkishQt.h"
 #include "WindowSet.h"
 
 #include <QApplication>
@@ -40,11 +41,11 @@ void autoPost(bool single)
 
 int main(int argc, char *argv[])
 {
+    TurkishQt::prepare();
     FontAliases::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEN"));
     QApplication::setQuitOnLastWindowClosed(false);
-    Program::installTranslations();
     try {
         createWindowSet();
         Login1->move(QGuiApplication::primaryScreen()->availableGeometry().center() - Login1->rect().center());

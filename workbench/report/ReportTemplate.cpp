@@ -13,21 +13,21 @@ struct BandInfo
 };
 
 constexpr std::array<BandInfo, 15> bandInfos{{
-    {BandType::ReportTitle, "TfrxReportTitle", "Report Title"},
-    {BandType::PageHeader, "TfrxPageHeader", "Page Header"},
-    {BandType::Header, "TfrxHeader", "Header"},
-    {BandType::MasterData, "TfrxMasterData", "Master Data"},
-    {BandType::DetailData, "TfrxDetailData", "Detail Data"},
-    {BandType::SubdetailData, "TfrxSubdetailData", "Subdetail Data"},
-    {BandType::Footer, "TfrxFooter", "Footer"},
-    {BandType::PageFooter, "TfrxPageFooter", "Page Footer"},
-    {BandType::ReportSummary, "TfrxReportSummary", "Report Summary"},
-    {BandType::Child, "TfrxChild", "Child"},
-    {BandType::GroupHeader, "TfrxGroupHeader", "Group Header"},
-    {BandType::GroupFooter, "TfrxGroupFooter", "Group Footer"},
-    {BandType::ColumnHeader, "TfrxColumnHeader", "Column Header"},
-    {BandType::ColumnFooter, "TfrxColumnFooter", "Column Footer"},
-    {BandType::Overlay, "TfrxOverlay", "Overlay"},
+    {BandType::ReportTitle, "TfrxReportTitle", "Rapor Başlığı"},
+    {BandType::PageHeader, "TfrxPageHeader", "Sayfa Üst Bilgisi"},
+    {BandType::Header, "TfrxHeader", "Üst Bilgi"},
+    {BandType::MasterData, "TfrxMasterData", "Ana Veri"},
+    {BandType::DetailData, "TfrxDetailData", "Detay Veri"},
+    {BandType::SubdetailData, "TfrxSubdetailData", "Alt Detay Veri"},
+    {BandType::Footer, "TfrxFooter", "Alt Bilgi"},
+    {BandType::PageFooter, "TfrxPageFooter", "Sayfa Alt Bilgisi"},
+    {BandType::ReportSummary, "TfrxReportSummary", "Rapor Özeti"},
+    {BandType::Child, "TfrxChild", "Alt Bant"},
+    {BandType::GroupHeader, "TfrxGroupHeader", "Grup Üst Bilgisi"},
+    {BandType::GroupFooter, "TfrxGroupFooter", "Grup Alt Bilgisi"},
+    {BandType::ColumnHeader, "TfrxColumnHeader", "Sütun Üst Bilgisi"},
+    {BandType::ColumnFooter, "TfrxColumnFooter", "Sütun Alt Bilgisi"},
+    {BandType::Overlay, "TfrxOverlay", "Kaplama"},
 }};
 
 } // namespace
@@ -72,7 +72,7 @@ QString bandTitle(BandType type)
 {
     for (const BandInfo &info : bandInfos) {
         if (info.type == type)
-            return QLatin1String(info.title);
+            return QString::fromUtf8(info.title);
     }
     return QString();
 }

@@ -173,7 +173,7 @@ struct Template
 QString bandTag(BandType type);
 // False when the tag is no band we know.
 bool bandTypeFromTag(const QString &tag, BandType *type);
-// The caption the designer shows for a band type ("Master Data").
+// The caption the designer shows for a band type ("Ana Veri").
 QString bandTitle(BandType type);
 
 } // namespace Report
