@@ -5,9 +5,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TextFile {
 
@@ -32,6 +38,67 @@ void writeAll(const QString &path, const QByteArray &bytes)
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+void replaceAll(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    auto refuse = [&](int error) {
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(error))));
+    };
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        refuse(errno);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    QByteArray temp;
+    int fd = -1;
+    auto cleanup = [&] {
+        if (fd >= 0)
+            ::close(fd);
+        if (!temp.isEmpty())
+            ::unlinkat(folder, temp.constData(), 0);
+        ::close(folder);
+    };
+
+    // The old file's mode is kept when it is the user's own; a read-only one
+    // is refused as the platform would refuse it.
+    struct stat old{};
+    const bool ownOld = ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
+                        && old.st_uid == ::geteuid();
+    if (ownOld && !(old.st_mode & S_IWUSR)) {
+        cleanup();
+        refuse(EACCES);
+    }
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+        QByteArray candidate = name + '.';
+        for (int i = 0; i < 6; ++i)
+            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        fd = ::openat(folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            temp = candidate;
+        else if (errno != EEXIST)
+            break;
+    }
+    int error = fd < 0 ? errno : 0;
+    for (qsizetype done = 0; !error && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        done += qMax<ssize_t>(n, 0);
+    }
+    if (!error && ownOld && ::fchmod(fd, old.st_mode & 07777) != 0)
+        error = errno;
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (!error && ::renameat(folder, temp.constData(), folder, name.constData()) != 0)
+        error = errno;
+    if (!error)
+        temp.clear();
+    cleanup();
+    if (error)
+        refuse(error);
 }
 
 void removeLeftovers(const QString &target)
