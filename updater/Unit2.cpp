@@ -15,7 +15,7 @@ namespace {
 // An invisible break opportunity every so many characters keeps that short;
 // the window's text is read back without them.
 constexpr QChar kBreak(0x200B); // zero-width space
-constexpr int kLongestRun = 32;
+constexpr int kLongestRun = 16;
 
 QString withBreakOpportunities(const QString &text)
 {
