@@ -14,6 +14,15 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+Answer silentAfterAStart()
+{
+    Answer a;
+    a.body = QByteArray(1 << 20, 'x');
+    a.sendOnly = 4096;
+    a.stall = true;
+    return a;
+}
+
 LoopbackServer::LoopbackServer(const QSslConfiguration &tls)
 {
     m_tls = !tls.isNull();

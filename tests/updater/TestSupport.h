@@ -29,6 +29,9 @@ struct Answer
     bool endless = false;  // no length; body sent again and again until the client goes
 };
 
+// A server gone silent: 4 KB of a 1 MB body, then nothing, the connection kept open.
+Answer silentAfterAStart();
+
 // A small HTTP/1.1 server on 127.0.0.1, plain or TLS, one answer per request
 // path (404 for any other), one request per connection.
 class LoopbackServer : public QObject

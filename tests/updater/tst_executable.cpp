@@ -132,13 +132,8 @@ void TestExecutable::cancelDuringDownloadEndsTheProgram()
     QFETCH(QString, hook);
     QFETCH(QString, boxes);
 
-    // A slow server: a little of the body, then nothing.
     LoopbackServer server;
-    Answer a;
-    a.body = QByteArray(1 << 20, 'x');
-    a.sendOnly = 4096;
-    a.stall = true;
-    server.answer(QStringLiteral("/KORVEN"), a);
+    server.answer(QStringLiteral("/KORVEN"), silentAfterAStart());
 
     const Run r = run(hook, server.url(QStringLiteral("/KORVEN")));
     QVERIFY2(r.ended, "still running 20 s after the download was cancelled");
@@ -181,13 +176,8 @@ void TestExecutable::updateInstallsTheCheckedFile()
 
 void TestExecutable::silentServerEndsTheDownload()
 {
-    // A little of the body, then nothing, the connection kept open.
     LoopbackServer server;
-    Answer a;
-    a.body = QByteArray(1 << 20, 'x');
-    a.sendOnly = 4096;
-    a.stall = true;
-    server.answer(QStringLiteral("/KORVEN"), a);
+    server.answer(QStringLiteral("/KORVEN"), silentAfterAStart());
 
     // The 60 seconds of a user's run, shortened.
     const Run r = run(QStringLiteral("accept"), server.url(QStringLiteral("/KORVEN")), {QStringLiteral("QUPLIN_TEST_STALL_MS=1000")});
@@ -311,11 +301,7 @@ void TestExecutable::killedUpdateLeavesNothingBehindTheNext()
     if (devKeys().isEmpty())
         QSKIP("built with release trust anchors");
     LoopbackServer stalling;
-    Answer slow;
-    slow.body = QByteArray(1 << 20, 'x');
-    slow.sendOnly = 4096;
-    slow.stall = true;
-    stalling.answer(QStringLiteral("/KORVEN"), slow);
+    stalling.answer(QStringLiteral("/KORVEN"), silentAfterAStart());
     QProcess killed;
     start(killed, QStringLiteral("QUPLIN"), QStringLiteral("accept"), stalling.url(QStringLiteral("/KORVEN")));
     QVERIFY(QTest::qWaitFor([&] { return !leftovers().isEmpty(); }, 20000));
