@@ -65,6 +65,8 @@ private Q_SLOTS:
     void installedProgramSignedInTheFuture_data();
     void installedProgramSignedInTheFuture();
     void failedStartAfterTheSwapIsReported();
+    void secondUpdaterWaits_data();
+    void secondUpdaterWaits();
     void leftoversOfKilledUpdatesAreRemovedAtStart_data();
     void leftoversOfKilledUpdatesAreRemovedAtStart();
 
@@ -779,6 +781,42 @@ void TestUpdater::failedStartAfterTheSwapIsReported()
     QVERIFY2(m_errors.first().startsWith(QStringLiteral("Yeni program kuruldu ama başlatılamadı: ")), qPrintable(m_errors.first()));
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), a.body);
     QCOMPARE(ended.size(), 1);
+}
+
+void TestUpdater::secondUpdaterWaits_data()
+{
+    QTest::addColumn<bool>("cancel"); // "İptal" while it waits; else the other updater ends
+    QTest::newRow("until the other ends") << false;
+    QTest::newRow("until İptal") << true;
+}
+
+void TestUpdater::secondUpdaterWaits()
+{
+    QFETCH(bool, cancel);
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto other = std::make_unique<ProgramLock>(app(), QStringLiteral("KORVEN"));
+    QVERIFY(other->tryAcquire());
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QString shown;
+    qsizetype fetchedMeanwhile = -1;
+    QTimer::singleShot(500, w.get(), [&] {
+        shown = w->panelText(0);
+        fetchedMeanwhile = server.requests().size();
+        if (cancel)
+            w->SpeedButton3Click();
+        else
+            other.reset();
+    });
+    w->Baslat();
+    QCOMPARE(shown, QStringLiteral("Başka bir güncelleme sürüyor; bekleniyor..."));
+    QCOMPARE(fetchedMeanwhile, 0);
+    QCOMPARE(server.requests().size(), cancel ? 0 : 1);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), cancel ? m_old : a.body);
+    QCOMPARE(m_notices, QStringList{cancel ? kCancelled : kDone});
 }
 
 void TestUpdater::leftoversOfKilledUpdatesAreRemovedAtStart_data()
