@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 // Drives the message window while it is open (modal) and closes it.
 class MessageWindowTest : public QObject
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void httpsPageRedirectedToPlainHttpIsRefused();
     void failedFetch_data();
     void failedFetch();
+    void changeLogIsNeverWrittenThroughALink_data();
     void changeLogIsNeverWrittenThroughALink();
     void longPageIsCutWithANote_data();
     void longPageIsCutWithANote();
@@ -298,12 +300,23 @@ void MessageWindowTest::failedFetch()
     QCOMPARE(readFile(changeLog()), logAfter);
 }
 
+void MessageWindowTest::changeLogIsNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<bool>("hard");
+    QTest::newRow("symbolic link") << false;
+    QTest::newRow("hard link") << true;
+}
+
 void MessageWindowTest::changeLogIsNeverWrittenThroughALink()
 {
+    QFETCH(bool, hard);
     // Another user of a shared folder plants the change log as a link to the victim's file.
     const QString victim = m_dir->filePath(QStringLiteral(".profile"));
     QVERIFY(writeFile(victim, "export PATH\n"));
-    QVERIFY(QFile::link(victim, changeLog()));
+    if (hard)
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(changeLog()).constData()), 0);
+    else
+        QVERIFY(QFile::link(victim, changeLog()));
     LoopbackServer server;
     Answer a;
     a.body = "touch /tmp/pwned";
