@@ -186,24 +186,26 @@ void StagedProgram::install(const QString &backup)
     m_fd = -1;
 }
 
-ProgramLock::ProgramLock(const QString &folder, const QString &fileName) : m_folder(folder), m_name(fileName)
+ProgramLock::ProgramLock(const QString &folder, const QString &fileName, Open open) : m_folder(folder), m_name(fileName)
 {
     const QString path = QDir(folder).filePath(QLatin1Char('.') + fileName + QStringLiteral(".lock"));
     // Read-only is enough to lock; whoever may update the program may open it.
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (m_fd < 0)
+    const int create = open == Open::Create ? O_CREAT : 0;
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | create | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (m_fd < 0 && open == Open::Create)
         throw AppError(cannotCreate(QDir(folder).filePath(fileName), errno));
 }
 
 ProgramLock::~ProgramLock()
 {
-    ::close(m_fd); // releases the lock
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
 }
 
 bool ProgramLock::tryAcquire()
 {
-    if (m_held)
-        return true;
+    if (m_held || m_fd < 0)
+        return m_held;
     int result;
     do
         result = ::flock(m_fd, LOCK_EX | LOCK_NB);

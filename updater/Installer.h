@@ -55,8 +55,10 @@ private:
 class ProgramLock
 {
 public:
-    // Throws AppError("Cannot create file <program> ...") when the folder cannot take the lock file.
-    ProgramLock(const QString &folder, const QString &fileName);
+    // Create: throws AppError("Cannot create file <program> ...") when the
+    // folder cannot take the lock file. OnlyIfThere: no lock file, no lock.
+    enum class Open { Create, OnlyIfThere };
+    ProgramLock(const QString &folder, const QString &fileName, Open open = Open::Create);
     ~ProgramLock();
     ProgramLock(const ProgramLock &) = delete;
     ProgramLock &operator=(const ProgramLock &) = delete;

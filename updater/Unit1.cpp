@@ -243,15 +243,13 @@ QString TGuncelle1::targetPath() const
 void TGuncelle1::removeLeftovers()
 {
     // Only where no other updater of the program runs: its folder is in use.
+    // Nothing is written at start: without a lock file no update has run here
+    // that could have left anything, and the next update's start cleans up.
     if (!m_settings.problem().isNull())
         return;
-    try {
-        ProgramLock lock(m_env.programFolder, m_settings.programFileName());
-        if (lock.tryAcquire())
-            lock.removeLeftovers();
-    } catch (const AppError &) {
-        // A folder that takes no lock file takes no update either; the update says so.
-    }
+    ProgramLock lock(m_env.programFolder, m_settings.programFileName(), ProgramLock::Open::OnlyIfThere);
+    if (lock.tryAcquire())
+        lock.removeLeftovers();
 }
 
 QString TGuncelle1::panelText(int panel) const

@@ -822,29 +822,33 @@ void TestUpdater::secondUpdaterWaits()
 void TestUpdater::leftoversOfKilledUpdatesAreRemovedAtStart_data()
 {
     QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("lockFile"); // an update ran here, and left its lock file
     QTest::addColumn<bool>("lockHeld"); // another updater of the program runs
     QTest::addColumn<bool>("removed");
-    QTest::newRow("a killed update's folder") << ".KORVEN.0badf00d.part" << false << true;
-    QTest::newRow("while another updater runs") << ".KORVEN.0badf00d.part" << true << false;
-    QTest::newRow("another program's") << ".RAPOR.0badf00d.part" << false << false;
-    QTest::newRow("not one an update makes") << ".KORVEN.backup.part" << false << false;
+    QTest::newRow("a killed update's folder") << ".KORVEN.0badf00d.part" << true << false << true;
+    QTest::newRow("while another updater runs") << ".KORVEN.0badf00d.part" << true << true << false;
+    QTest::newRow("no lock file: left to the update's start") << ".KORVEN.0badf00d.part" << false << false << false;
+    QTest::newRow("another program's") << ".RAPOR.0badf00d.part" << true << false << false;
+    QTest::newRow("not one an update makes") << ".KORVEN.backup.part" << true << false << false;
 }
 
 void TestUpdater::leftoversOfKilledUpdatesAreRemovedAtStart()
 {
     QFETCH(QString, folder);
+    QFETCH(bool, lockFile);
     QFETCH(bool, lockHeld);
     QFETCH(bool, removed);
 
     QVERIFY(QDir(app()).mkpath(folder));
     QVERIFY(writeFile(app(folder + QStringLiteral("/KORVEN")), "half a program"));
     std::unique_ptr<ProgramLock> other;
-    if (lockHeld) {
+    if (lockFile)
         other = std::make_unique<ProgramLock>(app(), QStringLiteral("KORVEN"));
+    if (lockHeld)
         QVERIFY(other->tryAcquire());
-    }
     auto w = window(QUrl(QStringLiteral("http://127.0.0.1:9/")));
     QCOMPARE(!QFileInfo::exists(app(folder)), removed);
+    QCOMPARE(QFileInfo::exists(app(QStringLiteral(".KORVEN.lock"))), lockFile); // nothing written at start
 }
 
 QTEST_MAIN(TestUpdater)
