@@ -338,7 +338,7 @@ SignatureVerifier::Result SignatureVerifier::check(QFileDevice &file, const QStr
     if (X509 *notForCode = firstNotForCode(X509_STORE_CTX_get0_chain(chain.get())))
         return failure(QStringLiteral("Sertifika zincirindeki \"%1\" kod imzalamaya yetkili değil.").arg(certificateName(notForCode)));
     if (X509_check_ca(signer) != 0)
-        return failure(QStringLiteral("İmzalayan sertifika bir sertifika yetkilisinin (CA); program imzalayamaz."));
+        return failure(QStringLiteral("İmzalayan sertifika bir sertifika yetkilisi (CA) sertifikası; program imzalayamaz."));
 
     const uint32_t flags = X509_get_extension_flags(signer);
     if (!(flags & EXFLAG_KUSAGE) || !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE))

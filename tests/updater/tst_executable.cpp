@@ -201,7 +201,7 @@ void TestExecutable::refusedBeforeTheSwap_data()
     const QByteArray script = "#!/bin/sh\nexit 0\n";
     QTest::newRow("intermediate for TLS servers only") << "serverAuthIntermediate" << "KORVEN" << script << notForCode;
     QTest::newRow("intermediate for e-mail only") << "emailIntermediate" << "KORVEN" << script << notForCode;
-    QTest::newRow("signer is an authority") << "caSigner" << "KORVEN" << script << signature + QStringLiteral("İmzalayan sertifika bir sertifika yetkilisinin");
+    QTest::newRow("signer is an authority") << "caSigner" << "KORVEN" << script << signature + QStringLiteral("İmzalayan sertifika bir sertifika yetkilisi (CA)");
     QTest::newRow("signed for another program") << "" << "RAPOR" << script << signature + QStringLiteral("Dosya başka bir program için");
 
     // Signed by the publisher for this program, but nothing this machine starts.

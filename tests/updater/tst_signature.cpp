@@ -97,7 +97,7 @@ void TestSignature::verify_data()
     QTest::newRow("intermediate for e-mail only") << "trusted/emailIntermediate" << "" << Change::None << notForCode << false;
     QTest::newRow("intermediate for TLS and code") << "trusted/codeSigningIntermediate" << "" << Change::None << "" << true;
     QTest::newRow("intermediate without extended usage") << "trusted/plainIntermediate" << "" << Change::None << "" << true;
-    QTest::newRow("signer is an authority") << "trusted/caSigner" << "" << Change::None << QStringLiteral("İmzalayan sertifika bir sertifika yetkilisinin") << false;
+    QTest::newRow("signer is an authority") << "trusted/caSigner" << "" << Change::None << QStringLiteral("İmzalayan sertifika bir sertifika yetkilisi (CA)") << false;
     // Signed by the publisher, but not as this program.
     QTest::newRow("signed for another program") << "trusted" << "" << Change::ForOtherProgram
                                                 << QStringLiteral("Dosya başka bir program için imzalanmış: \"RAPOR\" (beklenen \"KORVEN\")") << false;
