@@ -218,6 +218,53 @@ void syncFolder(const QString &path)
         throw WriteError(path, error);
 }
 
+void replaceAll(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    auto refuse = [&](int error) {
+        throw AppError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reasonText(error)));
+    };
+    const int folder = ::open(nativeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        refuse(errno);
+    const QByteArray name = nativeName(info.fileName());
+
+    // The old file's mode is kept when it is the user's own; a read-only one
+    // is refused as the platform would refuse it.
+    struct stat old{};
+    const bool ownOld = ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
+                        && old.st_uid == ::geteuid();
+    int error = ownOld && !(old.st_mode & S_IWUSR) ? EACCES : 0;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; !error && attempt < 100 && fd < 0; ++attempt) {
+        temp = nativeName(temporaryName(info.fileName()));
+        fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            error = errno;
+    }
+    if (!error && fd < 0)
+        error = EEXIST;
+    if (fd >= 0) {
+        error = writeFully(fd, bytes);
+        if (!error && ownOld && ::fchmod(fd, old.st_mode & 07777) != 0)
+            error = errno;
+        const int closed = syncAndClose(fd);
+        if (!error)
+            error = closed;
+        if (!error && ::renameat(folder, temp.constData(), folder, name.constData()) != 0)
+            error = errno;
+        if (error)
+            ::unlinkat(folder, temp.constData(), 0);
+        else if (::fsync(folder) != 0 && errno != EINVAL && errno != EROFS)
+            error = errno;
+    }
+    ::close(folder);
+    if (error)
+        refuse(error);
+}
+
 void removeLeftovers(const QString &target)
 {
     const QFileInfo info(target);

@@ -48,6 +48,13 @@ void overwrite(const QString &path, const QByteArray &bytes);
 // survives a power cut. Throws WriteError naming path.
 void syncFolder(const QString &path);
 
+// Writes a new file beside path ("<name>.XXXXXX") and renames it over path,
+// so whatever path held (a file of another user, a link planted to one) is
+// replaced, never followed or written into. Where the folder takes no new
+// file nothing is written: there is no writing in place. Throws AppError
+// ("Cannot create file \"<path>\". <reason>").
+void replaceAll(const QString &path, const QByteArray &bytes);
+
 // Removes the temporary files that a write killed half-way left beside the
 // target ("<name>.XXXXXX"), once they are abandoned.
 void removeLeftovers(const QString &target);

@@ -4,11 +4,13 @@
 #include "Formats.h"
 #include "Installer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSslConfiguration>
+#include <QTimer>
 
 #include <cerrno>
 
@@ -78,6 +80,24 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     QString writeError;
     QString limitError;
 
+    // One timer for the whole download, looked at when it runs out: restarting
+    // it for every chunk would cost more than the chunk.
+    bool stalled = false;
+    QElapsedTimer sinceData;
+    sinceData.start();
+    QTimer stall;
+    stall.setSingleShot(true);
+    connect(&stall, &QTimer::timeout, this, [&] {
+        const qint64 left = m_stallMs - sinceData.elapsed();
+        if (left > 0) {
+            stall.start(int(left));
+            return;
+        }
+        stalled = true;
+        reply->abort();
+    });
+    stall.start(m_stallMs);
+
     auto onConnected = [&] {
         if (!isConnected) {
             isConnected = true;
@@ -87,6 +107,7 @@ void Downloader::get(const QUrl &url, QIODevice *out)
     auto onHeaders = [&] {
         if (begun)
             return;
+        sinceData.restart();
         onConnected();
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!status)
@@ -109,6 +130,7 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         // window may run the message loop on that signal (a message box), and the
         // data already here would otherwise wait behind it with no new signal.
         const qint64 before = received;
+        sinceData.restart();
         while (limitError.isNull() && writeError.isNull()) {
             const qint64 n = reply->read(buffer.data(), buffer.size());
             if (n <= 0)
@@ -144,6 +166,7 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         reply->abort();
     if (reply->bytesAvailable())
         onData();
+    stall.stop();
     disconnect(reply, nullptr, this, nullptr);
     m_reply.clear();
 
@@ -153,6 +176,8 @@ void Downloader::get(const QUrl &url, QIODevice *out)
         // may have ended well meanwhile, but the user has said no.
         failure = reply->error() == QNetworkReply::NoError ? QStringLiteral("Operation canceled")
                                                            : reply->errorString();
+    } else if (stalled) {
+        failure = QStringLiteral("Sunucudan %1 saniyedir veri gelmiyor; indirme durduruldu.").arg((m_stallMs + 999) / 1000);
     } else if (!limitError.isNull()) {
         failure = limitError;
     } else if (!writeError.isNull()) {

@@ -31,10 +31,15 @@ public:
     // Largest body get() takes; a longer one stops the download.
     void setLimit(qint64 bytes) { m_limit = bytes; }
 
+    // How long get() waits for the next bytes (the answer's first ones too)
+    // before it gives up; a silent server would otherwise hold it for ever.
+    static constexpr int kDefaultStallMs = 60000;
+    void setStallTimeout(int ms) { m_stallMs = ms; }
+
     // Streams the body of a 200 answer into out. Throws AppError on anything
     // else: no connection, TLS failure, another status (a redirect and other
-    // 2xx included), a body cut short or over the limit, a write error
-    // ("Disk dolu" for a full disk), abort().
+    // 2xx included), a body cut short or over the limit, no data for the
+    // stall time-out, a write error ("Disk dolu" for a full disk), abort().
     void get(const QUrl &url, QIODevice *out);
 
     // Drops the running request, if any; get() then fails, also when the
@@ -56,4 +61,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_aborted = false;
     qint64 m_limit = std::numeric_limits<qint64>::max();
+    int m_stallMs = kDefaultStallMs;
 };

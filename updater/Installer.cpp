@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <elf.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,55 @@ namespace {
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(strerror(error));
+}
+
+QString cannotCreate(const QString &program, int error)
+{
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(program, ioFailureText(error, {}));
+}
+
+// The private folder of one update: ".<name>.XXXXXXXX.part".
+QString privateFolderName(const QString &fileName, quint32 tag)
+{
+    return QStringLiteral(".%1.%2.part").arg(fileName).arg(tag, 8, 16, QLatin1Char('0'));
+}
+
+bool isPrivateFolderName(const QString &entry, const QString &fileName)
+{
+    const QString prefix = QLatin1Char('.') + fileName + QLatin1Char('.');
+    const QLatin1String suffix(".part");
+    if (entry.size() != prefix.size() + 8 + suffix.size() || !entry.startsWith(prefix) || !entry.endsWith(suffix))
+        return false;
+    const QStringView tag = QStringView(entry).mid(prefix.size(), 8);
+    return std::all_of(tag.begin(), tag.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+// The head of an ELF file: identification, type and machine.
+constexpr qsizetype kElfHead = 20;
+
+// This program's own head: what "an executable of this machine's kind" is.
+const QByteArray &ownElfHead()
+{
+    static const QByteArray head = [] {
+        QFile self(QStringLiteral("/proc/self/exe"));
+        return self.open(QIODevice::ReadOnly) ? self.read(kElfHead) : QByteArray();
+    }();
+    return head;
+}
+
+bool sameMachineElf(const QByteArray &head)
+{
+    const QByteArray &own = ownElfHead();
+    if (head.size() < kElfHead || own.size() < kElfHead || !head.startsWith(ELFMAG))
+        return false;
+    // Class (32/64 bits) and byte order as this program's; then type and machine in that order.
+    if (head[EI_CLASS] != own[EI_CLASS] || head[EI_DATA] != own[EI_DATA] || head.mid(18, 2) != own.mid(18, 2))
+        return false;
+    const auto byte = [&](int i) { return quint16(uchar(head[i])); };
+    const quint16 type = head[EI_DATA] == ELFDATA2LSB ? quint16(byte(16) | byte(17) << 8) : quint16(byte(16) << 8 | byte(17));
+    return type == ET_EXEC || type == ET_DYN;
 }
 
 } // namespace
@@ -32,15 +84,13 @@ StagedProgram::StagedProgram(const QString &folder, const QString &fileName) : m
 {
     auto refuse = [this](int error) {
         release();
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(targetPath(), ioFailureText(error, {})));
+        throw AppError(cannotCreate(targetPath(), error));
     };
     m_folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folderFd < 0)
         refuse(errno);
     for (int attempt = 0; attempt < 10 && m_privateName.isEmpty(); ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.part")
-                                 .arg(fileName)
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString name = privateFolderName(fileName, QRandomGenerator::global()->generate());
         if (::mkdirat(m_folderFd, QFile::encodeName(name).constData(), 0700) == 0)
             m_privateName = name;
         else if (errno != EEXIST)
@@ -102,6 +152,14 @@ void StagedProgram::sync()
         throw AppError(ioFailureText(errno, {}));
 }
 
+bool StagedProgram::startable()
+{
+    QByteArray head(kElfHead, '\0');
+    const ssize_t n = ::pread(m_fd, head.data(), head.size(), 0);
+    head.truncate(qMax<ssize_t>(n, 0));
+    return head.startsWith("#!") || sameMachineElf(head);
+}
+
 void StagedProgram::install(const QString &backup)
 {
     const QString target = targetPath();
@@ -126,4 +184,46 @@ void StagedProgram::install(const QString &backup)
     m_file.close();
     ::close(m_fd);
     m_fd = -1;
+}
+
+ProgramLock::ProgramLock(const QString &folder, const QString &fileName, Open open) : m_folder(folder), m_name(fileName)
+{
+    const QString path = QDir(folder).filePath(QLatin1Char('.') + fileName + QStringLiteral(".lock"));
+    // Read-only is enough to lock; whoever may update the program may open it.
+    const int create = open == Open::Create ? O_CREAT : 0;
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | create | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (m_fd < 0 && open == Open::Create)
+        throw AppError(cannotCreate(QDir(folder).filePath(fileName), errno));
+}
+
+ProgramLock::~ProgramLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
+}
+
+bool ProgramLock::tryAcquire()
+{
+    if (m_held || m_fd < 0)
+        return m_held;
+    int result;
+    do
+        result = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    m_held = result == 0;
+    return m_held;
+}
+
+void ProgramLock::removeLeftovers() const
+{
+    if (!m_held)
+        return;
+    const QDir folder(m_folder);
+    const QStringList entries = folder.entryList({QStringLiteral(".*.part")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &entry : entries) {
+        // Only this user's own folders: another's is not this updater's to judge.
+        const QFileInfo info(folder.filePath(entry));
+        if (isPrivateFolderName(entry, m_name) && info.ownerId() == ::geteuid())
+            QDir(info.filePath()).removeRecursively();
+    }
 }

@@ -22,6 +22,10 @@ public:
     // Flushes the new file to disk; throws AppError ("Disk dolu" when it is full).
     void sync();
 
+    // Whether this machine can start the new file: an ELF executable of this
+    // machine's kind (as this program is one), or a script with a "#!" line.
+    bool startable();
+
     // Copies the old program to backup unless backup exists already (an
     // earlier update's old program is kept), gives the new file the old one's
     // permissions, executable for whoever may read it (rwxr-xr-x when there
@@ -43,6 +47,35 @@ private:
     int m_fd = -1;
     bool m_installed = false;
     QFile m_file;
+};
+
+// One update at a time per program: a lock on the file ".<name>.lock"
+// beside it, held while an update runs. The lock file stays: removing it
+// could part two updaters on two files.
+class ProgramLock
+{
+public:
+    // Create: throws AppError("Cannot create file <program> ...") when the
+    // folder cannot take the lock file. OnlyIfThere: no lock file, no lock.
+    enum class Open { Create, OnlyIfThere };
+    ProgramLock(const QString &folder, const QString &fileName, Open open = Open::Create);
+    ~ProgramLock();
+    ProgramLock(const ProgramLock &) = delete;
+    ProgramLock &operator=(const ProgramLock &) = delete;
+
+    // Takes the lock when no other updater holds it; true when held now.
+    bool tryAcquire();
+    bool held() const { return m_held; }
+
+    // Removes the private folders that killed updates of the program left
+    // beside it. Only while the lock is held: another updater's folder is in use.
+    void removeLeftovers() const;
+
+private:
+    QString m_folder;
+    QString m_name;
+    int m_fd = -1;
+    bool m_held = false;
 };
 
 // An I/O failure's message: "Disk dolu" for a full disk or quota, else the system's text.

@@ -4,8 +4,15 @@
 #include "IniFile.h"
 #include "TrustConfig.h"
 
+#include <QFile>
+
 namespace {
 const QString kSection = QStringLiteral("Guncelle");
+const QString kMaxDownloadMB = QStringLiteral("MaxDownloadMB");
+// The longest name a folder entry may have; the update's private folder beside
+// the program adds ".", "." and ".XXXXXXXX.part" to the program's.
+constexpr int kNameMax = 255;
+constexpr int kPrivateFolderExtra = 15;
 }
 
 QString UpdaterSettings::defaultLink1()
@@ -24,11 +31,49 @@ UpdaterSettings UpdaterSettings::load(const QString &iniPath)
     UpdaterSettings s;
     s.link1 = Ansi::narrow(ini.readString(kSection, QStringLiteral("Link1"), defaultLink1()));
     s.link2 = Ansi::narrow(ini.readString(kSection, QStringLiteral("Link2"), defaultLink2()));
-    s.exeFile = Ansi::narrow(ini.readString(kSection, QStringLiteral("ExeFile"), QStringLiteral("Update")));
-    s.maxDownloadMB = ini.readInteger(kSection, QStringLiteral("MaxDownloadMB"), kDefaultMaxDownloadMB);
-    if (s.maxDownloadMB <= 0)
-        s.maxDownloadMB = kDefaultMaxDownloadMB;
+    s.exeFileAsRead = ini.readString(kSection, QStringLiteral("ExeFile"), QStringLiteral("Update"));
+    s.exeFile = Ansi::narrow(s.exeFileAsRead);
+    s.maxDownloadText = ini.readString(kSection, kMaxDownloadMB, QString()).trimmed();
+    s.maxDownloadMB = s.maxDownloadText.isEmpty() ? kDefaultMaxDownloadMB : qMax(0, ini.readInteger(kSection, kMaxDownloadMB, 0));
     return s;
+}
+
+QString UpdaterSettings::programFileName() const
+{
+#ifdef Q_OS_WIN
+    return exeFile + QStringLiteral(".exe");
+#else
+    return exeFile;
+#endif
+}
+
+QString UpdaterSettings::problem() const
+{
+    const QString exeFileIs = QStringLiteral("ExeFile ayarı geçersiz: \"%1\". ");
+    if (exeFile != exeFileAsRead)
+        return exeFileIs.arg(exeFileAsRead)
+               + QStringLiteral("Ayar dosyasının kod sayfasında (1254) yazılamayan bir harf içeriyor; o harf \"?\" olur ve "
+                                "program bulunamaz.");
+    // The program is named by the settings, never placed by them.
+    if (!exeFileIsBareName())
+        return exeFileIs.arg(exeFile) + QStringLiteral("Klasörsüz bir program adı olmalı (örneğin KORVEN).");
+    // What a narrowed letter became, and the rest that no Windows file name holds.
+    for (const QChar c : exeFile) {
+        if (QStringLiteral("*?\"<>|").contains(c) || c.unicode() < 0x20)
+            return exeFileIs.arg(exeFile)
+                   + QStringLiteral("Dosya adlarında kullanılamayan bir karakter içeriyor (* ? \" < > |).");
+    }
+    const qsizetype bytes = QFile::encodeName(programFileName()).size();
+    if (bytes + kPrivateFolderExtra > kNameMax)
+        return exeFileIs.arg(exeFile)
+               + QStringLiteral("Dosya adı olarak çok uzun: %1 bayt; en çok %2 bayt olabilir.")
+                     .arg(bytes)
+                     .arg(kNameMax - kPrivateFolderExtra);
+    if (maxDownloadMB <= 0)
+        return QStringLiteral("MaxDownloadMB ayarı geçersiz: \"%1\". Megabayt olarak sıfırdan büyük bir tam sayı olmalı "
+                              "(örneğin 1024).")
+            .arg(maxDownloadText);
+    return QString();
 }
 
 bool UpdaterSettings::exeFileIsBareName() const

@@ -9,14 +9,22 @@ struct UpdaterSettings
     QString link1;   // download address of the new executable
     QString link2;   // address of the message page
     QString exeFile; // program to replace and start, without folder or extension
+    QString exeFileAsRead; // ExeFile before narrowing; differs where the code page lacks a letter
     // True when exeFile names a program only, never a place: not empty, no
     // folder of any system in it, not "." or "..".
     bool exeFileIsBareName() const;
-    // Largest download taken, in MB (key MaxDownloadMB, read only: a deployment sets it).
+    // The program's file name: exeFile and, on Windows, ".exe".
+    QString programFileName() const;
+    // Largest download taken, in MB (key MaxDownloadMB, read only: a deployment
+    // sets it); 0 when the key holds no whole number above 0.
     int maxDownloadMB = kDefaultMaxDownloadMB;
+    QString maxDownloadText; // the key's text, for the message that refuses it
 
     static constexpr int kDefaultMaxDownloadMB = 1024;
     qint64 maxDownloadBytes() const { return qint64(maxDownloadMB) * 1024 * 1024; }
+
+    // Why an update cannot run with these settings, naming the key; null when it can.
+    QString problem() const;
 
     static QString defaultLink1();
     static QString defaultLink2();

@@ -1,8 +1,10 @@
 #include "Signature.h"
 
+#include "Formats.h"
 #include "TrustConfig.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -24,6 +26,12 @@ constexpr qint64 kRecordSize = 12;
 constexpr unsigned char kIdPkcs7 = 2;
 // Chains are checked at 112 bits of security: no MD5 or SHA-1 signatures, no short keys.
 constexpr int kAuthLevel = 2;
+// The last signed bytes name the program the file is for: the name (UTF-8),
+// its length (16 bits, big-endian) and this marker (scripts/sign-file.sh).
+constexpr char kProgramMarker[] = "~Signed as program~\n";
+constexpr qint64 kProgramMarkerSize = sizeof(kProgramMarker) - 1;
+// A clock on the signing machine may run a little ahead; a day is all it is given.
+constexpr qint64 kClockSkewSeconds = 24 * 60 * 60;
 
 template<auto Free>
 struct Deleter
@@ -39,6 +47,12 @@ struct StackFree
     void operator()(STACK_OF(X509) *s) const { sk_X509_free(s); }
 };
 using CertStack = std::unique_ptr<STACK_OF(X509), StackFree>;
+struct OwnedCertsFree
+{
+    void operator()(STACK_OF(X509) *s) const { sk_X509_pop_free(s, X509_free); }
+};
+using OwnedCerts = std::unique_ptr<STACK_OF(X509), OwnedCertsFree>;
+using StoreCtx = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX_free>>;
 
 QString openSslError()
 {
@@ -178,6 +192,15 @@ CMS_SignerInfo *onlySigner(CMS_ContentInfo *cms)
     return infos && sk_CMS_SignerInfo_num(infos) == 1 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
 }
 
+QDateTime fromAsn1(const ASN1_TIME *time)
+{
+    tm t{};
+    if (!time || ASN1_TIME_to_tm(time, &t) != 1)
+        return QDateTime();
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec),
+                     Qt::UTC);
+}
+
 QDateTime signedAt(CMS_SignerInfo *si)
 {
     const int at = CMS_signed_get_attr_by_NID(si, NID_pkcs9_signingTime, -1);
@@ -186,11 +209,49 @@ QDateTime signedAt(CMS_SignerInfo *si)
     ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(CMS_signed_get_attr(si, at), 0);
     if (!value || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME))
         return QDateTime();
-    tm t{};
-    if (ASN1_TIME_to_tm(reinterpret_cast<const ASN1_TIME *>(value->value.asn1_string), &t) != 1)
-        return QDateTime();
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec),
-                     Qt::UTC);
+    return fromAsn1(reinterpret_cast<const ASN1_TIME *>(value->value.asn1_string));
+}
+
+// The program that the signed bytes name at their end; null when they name none
+// (a file signed for another purpose, or before programs were named).
+QByteArray programNamed(const uchar *signedBytes, qint64 size)
+{
+    const qint64 lengthAt = size - kProgramMarkerSize - 2;
+    if (lengthAt < 0 || memcmp(signedBytes + size - kProgramMarkerSize, kProgramMarker, kProgramMarkerSize) != 0)
+        return QByteArray();
+    const qint64 length = (qint64(signedBytes[lengthAt]) << 8) | signedBytes[lengthAt + 1];
+    if (length == 0 || length > lengthAt)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(signedBytes + lengthAt - length), length);
+}
+
+// A chain certificate's name for messages: its common name, else its whole subject.
+QString certificateName(X509 *cert)
+{
+    const QString cn = subjectEntry(cert, NID_commonName);
+    if (!cn.isNull())
+        return cn;
+    char buf[256];
+    X509_NAME_oneline(X509_get_subject_name(cert), buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+// Releases may be signed only under code-signing authority: every certificate
+// of the chain either names no extended usage or names code signing among
+// them. A TLS or e-mail authority under the same root signs nothing here.
+X509 *firstNotForCode(STACK_OF(X509) *chain)
+{
+    for (int i = 0; i < sk_X509_num(chain); ++i) {
+        X509 *cert = sk_X509_value(chain, i);
+        if ((X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) && !(X509_get_extended_key_usage(cert) & XKU_CODE_SIGN))
+            return cert;
+    }
+    return nullptr;
+}
+
+QString moment(const QDateTime &utc)
+{
+    return Formats::dateTime(utc.toLocalTime());
 }
 
 // The file's bytes for as long as the guard lives.
@@ -218,7 +279,8 @@ SignatureVerifier::SignatureVerifier(QByteArray trustAnchorsPem, QString organiz
 {
 }
 
-SignatureVerifier::Result SignatureVerifier::check(QFileDevice &file) const
+SignatureVerifier::Result SignatureVerifier::check(QFileDevice &file, const QString &program,
+                                                  const QDateTime &now) const
 {
     // The file is mapped, not read, so a large program costs no memory.
     const Mapping map(file);
@@ -249,21 +311,35 @@ SignatureVerifier::Result SignatureVerifier::check(QFileDevice &file) const
     ERR_clear_error();
     if (anchorCount == 0)
         return failure(QStringLiteral("Güvenilen kök sertifika tanımlı değil."));
-    // The code-signing usage is checked on the signer below; the chain itself
-    // is checked for any purpose.
+    // The usages are checked below, on every certificate of the chain.
     X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
     X509_VERIFY_PARAM_set_auth_level(X509_STORE_get0_param(store.get()), kAuthLevel);
 
     Span span{map.data, appended.contentSize};
     Bio content(BIO_new(spanMethod()));
     BIO_set_data(content.get(), &span);
-    if (CMS_verify(cms, nullptr, store.get(), content.get(), nullptr, CMS_BINARY | CMS_DETACHED) != 1)
+    if (CMS_verify(cms, nullptr, store.get(), content.get(), nullptr,
+                   CMS_BINARY | CMS_DETACHED | CMS_NO_SIGNER_CERT_VERIFY) != 1)
         return failure(QStringLiteral("İmza doğrulanamadı: %1").arg(openSslError()));
 
     CertStack signers(CMS_get0_signers(cms));
     if (!signers || sk_X509_num(signers.get()) != 1)
         return failure(QStringLiteral("İmzalayan bulunamadı."));
     X509 *signer = sk_X509_value(signers.get(), 0);
+
+    // The signer's chain, built here so that each of its certificates can be looked at.
+    OwnedCerts carried(CMS_get1_certs(cms));
+    StoreCtx chain(X509_STORE_CTX_new());
+    if (!chain || X509_STORE_CTX_init(chain.get(), store.get(), signer, carried.get()) != 1)
+        return failure(QStringLiteral("İmza doğrulanamadı: %1").arg(openSslError()));
+    if (X509_verify_cert(chain.get()) != 1)
+        return failure(QStringLiteral("İmza doğrulanamadı: %1")
+                           .arg(QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(chain.get())))));
+    if (X509 *notForCode = firstNotForCode(X509_STORE_CTX_get0_chain(chain.get())))
+        return failure(QStringLiteral("Sertifika zincirindeki \"%1\" kod imzalamaya yetkili değil.").arg(certificateName(notForCode)));
+    if (X509_check_ca(signer) != 0)
+        return failure(QStringLiteral("İmzalayan sertifika bir sertifika yetkilisi (CA) sertifikası; program imzalayamaz."));
+
     const uint32_t flags = X509_get_extension_flags(signer);
     if (!(flags & EXFLAG_KUSAGE) || !(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE))
         return failure(QStringLiteral("İmzalayan sertifika dijital imza atmaya yetkili değil."));
@@ -274,20 +350,37 @@ SignatureVerifier::Result SignatureVerifier::check(QFileDevice &file) const
     if (organization != m_organization || commonName != m_commonName)
         return failure(QStringLiteral("İmzalayan \"O=%1, CN=%2\", beklenen yayıncı değil.").arg(organization, commonName));
 
+    const QByteArray named = programNamed(map.data, appended.contentSize);
+    if (named.isNull())
+        return failure(QStringLiteral("İmza bir programa ait değil: dosya program olarak imzalanmamış."));
+    if (named != program.toUtf8())
+        return failure(QStringLiteral("Dosya başka bir program için imzalanmış: \"%1\" (beklenen \"%2\").")
+                           .arg(QString::fromUtf8(named), program));
+
     Result r;
-    r.ok = true;
     r.signedAt = signedAt(si);
+    if (r.signedAt.isValid()) {
+        if (r.signedAt.secsTo(now) < -kClockSkewSeconds)
+            return failure(QStringLiteral("İmza zamanı bu bilgisayarın saatinden bir günden fazla ileride: %1.")
+                               .arg(moment(r.signedAt)));
+        const QDateTime from = fromAsn1(X509_get0_notBefore(signer));
+        const QDateTime until = fromAsn1(X509_get0_notAfter(signer));
+        if (r.signedAt < from || r.signedAt > until)
+            return failure(QStringLiteral("İmza zamanı imzalayan sertifikanın geçerlilik süresi dışında: %1 (sertifika %2 - %3).")
+                               .arg(moment(r.signedAt), moment(from), moment(until)));
+    }
+    r.ok = true;
     return r;
 }
 
-bool SignatureVerifier::verify(const QString &path, QString *reason) const
+bool SignatureVerifier::verify(const QString &path, const QString &program, QString *reason) const
 {
     QFile file(path);
     Result r;
     if (!file.open(QIODevice::ReadOnly))
         r = failure(QStringLiteral("Dosya açılamadı: %1").arg(file.errorString()));
     else
-        r = check(file);
+        r = check(file, program);
     if (reason)
         *reason = r.reason;
     return r.ok;
@@ -303,6 +396,17 @@ QDateTime SignatureVerifier::signingTime(const QString &path)
     ERR_clear_error();
     CMS_SignerInfo *si = appended.error.isNull() ? onlySigner(appended.cms.get()) : nullptr;
     return si ? signedAt(si) : QDateTime();
+}
+
+QDateTime SignatureVerifier::rollbackFloor(const QString &installed, const QDateTime &now)
+{
+    const QDateTime signedAt = signingTime(installed);
+    if (!signedAt.isValid() || signedAt.secsTo(now) >= -kClockSkewSeconds)
+        return signedAt;
+    // Every release signed after the installed one was signed after it was
+    // fetched here, or the server would have served that one.
+    const QDateTime written = QFileInfo(installed).fileTime(QFileDevice::FileModificationTime).toUTC();
+    return written.isValid() ? qMin(written, now) : now;
 }
 
 SignatureVerifier SignatureVerifier::deployment()

@@ -26,7 +26,20 @@ void TestHook::install(TGuncelle1 &window)
     });
     answer->start();
 
-    QTimer::singleShot(0, &window, [&window] { window.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click(); });
+    bool stallOk = false;
+    const int stallMs = qEnvironmentVariableIntValue("QUPLIN_TEST_STALL_MS", &stallOk);
+    if (stallOk && stallMs > 0)
+        window.downloader().setStallTimeout(stallMs);
+
+    QTimer::singleShot(0, &window, [&window, mode] {
+        bool ended = false;
+        const auto watch = QObject::connect(&window, &TGuncelle1::endRequested, &window, [&ended] { ended = true; });
+        // Returns once the update has run: after its last message box.
+        window.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        QObject::disconnect(watch);
+        if (mode == "accept" && !ended && window.isVisible())
+            window.close();
+    });
     QObject::connect(
         &window.downloader(), &Downloader::work, &window,
         [&window, mode] {

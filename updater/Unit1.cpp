@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -122,6 +123,7 @@ TGuncelle1::TGuncelle1(UpdaterEnvironment environment, QWidget *parent)
     connect(&m_http, &Downloader::disconnected, this, &TGuncelle1::IdHTTP1Disconnected);
 
     m_settings = UpdaterSettings::load(m_env.settingsPath);
+    removeLeftovers();
     Timer2->start();
 }
 
@@ -235,11 +237,19 @@ void TGuncelle1::buildBusyDots()
 
 QString TGuncelle1::targetPath() const
 {
-    QString name = m_settings.exeFile;
-#ifdef Q_OS_WIN
-    name += QStringLiteral(".exe");
-#endif
-    return QDir(m_env.programFolder).filePath(name);
+    return QDir(m_env.programFolder).filePath(m_settings.programFileName());
+}
+
+void TGuncelle1::removeLeftovers()
+{
+    // Only where no other updater of the program runs: its folder is in use.
+    // Nothing is written at start: without a lock file no update has run here
+    // that could have left anything, and the next update's start cleans up.
+    if (!m_settings.problem().isNull())
+        return;
+    ProgramLock lock(m_env.programFolder, m_settings.programFileName(), ProgramLock::Open::OnlyIfThere);
+    if (lock.tryAcquire())
+        lock.removeLeftovers();
 }
 
 QString TGuncelle1::panelText(int panel) const
@@ -288,36 +298,67 @@ void TGuncelle1::Baslat()
 
 void TGuncelle1::download()
 {
-    // The program is named by the settings, never placed by them.
+    const QString problem = m_settings.problem();
+    if (!problem.isNull())
+        throw AppError(problem);
     const QString &exe = m_settings.exeFile;
-    if (!m_settings.exeFileIsBareName())
-        throw AppError(QStringLiteral("ExeFile ayarı geçersiz: \"%1\". Klasörsüz bir program adı olmalı (örneğin KORVEN).")
-                           .arg(exe));
     const QString target = targetPath();
+    const QString name = m_settings.programFileName();
+
+    // One update of the program at a time: two at once could each find the
+    // other's release not yet installed and swap in the older one last.
+    ProgramLock lock(m_env.programFolder, name);
+    waitFor(lock);
+    lock.removeLeftovers();
 
     // The new program arrives beside the old one, in a folder of its own, and
     // takes its place only once it is complete and its signature checks out.
-    StagedProgram staged(m_env.programFolder, QFileInfo(target).fileName());
+    StagedProgram staged(m_env.programFolder, name);
     Label1->setText(exe + QStringLiteral(" Yükleniyor..."));
     m_http.setLimit(m_settings.maxDownloadBytes());
     m_http.get(QUrl(m_settings.link1), &staged.file());
     Timer1->stop();
     staged.sync();
 
-    const SignatureVerifier::Result check = m_env.verifier.check(staged.file());
+    const SignatureVerifier::Result check = m_env.verifier.check(staged.file(), exe);
     if (!check.ok)
         throw AppError(QStringLiteral("İndirilen dosya imza denetiminden geçemedi; silindi ve çalıştırılmadı.\n%1")
                            .arg(check.reason));
+    if (!staged.startable())
+        throw AppError(QStringLiteral("İndirilen dosya bu bilgisayarda çalıştırılabilen bir program değil; kurulmadı."));
     // A signed release may be served again later, with a known fault: the
-    // installed program's signing time is the floor.
-    const QDateTime installed = SignatureVerifier::signingTime(target);
-    if (!check.signedAt.isValid() || (installed.isValid() && check.signedAt <= installed))
+    // installed program's signing time is the floor, read right before the swap.
+    const QDateTime floor = SignatureVerifier::rollbackFloor(target);
+    if (!check.signedAt.isValid() || (floor.isValid() && check.signedAt <= floor))
         throw AppError(QStringLiteral("İndirilen sürüm kurulu sürümden eski; kurulmadı."));
     staged.install(m_env.backupPath);
 
     Notice::show(QStringLiteral("Yükleme Tamamlandı\r Program şimdi yeniden çalıştırılacak!"), this);
-    QProcess::startDetached(target, {});
+    QProcess program;
+    program.setProgram(target);
+    if (!program.startDetached())
+        ErrorBox::show(QStringLiteral("Yeni program kuruldu ama başlatılamadı: %1").arg(program.errorString()), this);
     Q_EMIT endRequested();
+}
+
+void TGuncelle1::waitFor(ProgramLock &lock)
+{
+    if (lock.tryAcquire())
+        return;
+    setPanel(0, QStringLiteral("Başka bir güncelleme sürüyor; bekleniyor..."));
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(200);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (lock.tryAcquire())
+            loop.quit();
+    });
+    connect(this, &TGuncelle1::closed, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    if (!lock.held())
+        throw AppError(QStringLiteral("İşlem iptal edildi."));
+    setPanel(0, QStringLiteral("Yükleme başladı"));
 }
 
 void TGuncelle1::IdHTTP1Connected(const QString &host)
@@ -381,7 +422,11 @@ void TGuncelle1::SpeedButton2Click()
     }
     if (!m_form2)
         return;
-    m_form2->setText(PageText::decode(page.body));
+    QString text = PageText::decode(page.body);
+    if (page.cut)
+        text += QStringLiteral("\n\n(Sayfa %1 MB'tan uzun; yalnızca ilk %1 MB'ı gösteriliyor.)")
+                    .arg(PageFetcher::kMaxBytes / (1024 * 1024));
+    m_form2->setText(text);
     m_form2->move(frameGeometry().left() + frameGeometry().width(), frameGeometry().top());
     m_form2->exec();
     // A failed fetch that left nothing to keep does not wipe an earlier change log.

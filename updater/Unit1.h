@@ -14,6 +14,7 @@ class QLabel;
 class QStatusBar;
 class QTimer;
 class QToolButton;
+class ProgramLock;
 class TForm2;
 
 // Where the updater works and whom it trusts; main() fills it for the real
@@ -80,6 +81,9 @@ private:
     void setPanel(int panel, const QString &text);
     void setPercentTexts(int labelPercent, int titlePercent);
     void download();
+    // Takes the program's update lock, waiting (window live, "İptal" ends it) while another updater holds it.
+    void waitFor(ProgramLock &lock);
+    void removeLeftovers();
 
     UpdaterEnvironment m_env;
     UpdaterSettings m_settings;

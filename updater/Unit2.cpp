@@ -10,6 +10,30 @@
 
 namespace {
 
+// A run of text with no break opportunity costs the wrapping editor a scan to
+// its end for every line it makes of it: a page of one long line took minutes.
+// An invisible break opportunity every so many characters keeps that short;
+// the window's text is read back without them.
+constexpr QChar kBreak(0x200B); // zero-width space
+constexpr int kLongestRun = 16;
+
+QString withBreakOpportunities(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            run = 0;
+        } else if (++run > kLongestRun && !c.isLowSurrogate()) {
+            out += kBreak;
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 bool isUnusedSlot(char16_t u)
 {
     return u >= 0x80 && u <= 0x9f && Ansi::decode(QByteArray(1, char(u))).at(0) == QChar::ReplacementCharacter;
@@ -65,7 +89,7 @@ void TForm2::setText(const QString &text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    Memo1->setPlainText(t);
+    Memo1->setPlainText(withBreakOpportunities(t));
 }
 
 void TForm2::keyPressEvent(QKeyEvent *event)
@@ -83,6 +107,7 @@ QString TForm2::text() const
     // The raw text: toPlainText() would turn a no-break space into a blank.
     QString t = Memo1->document()->toRawText();
     t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    t.remove(kBreak);
     return t;
 }
 
@@ -90,5 +115,5 @@ void TForm2::saveTo(const QString &path) const
 {
     QString t = text();
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    TextFile::writeAll(path, PageText::encode(t));
+    TextFile::replaceAll(path, PageText::encode(t));
 }

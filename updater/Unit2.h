@@ -26,7 +26,9 @@ public:
     QString text() const;
 
     // Writes the text in the ANSI code page with CR LF line ends, no
-    // byte-order mark and no line end added. Throws AppError on failure.
+    // byte-order mark and no line end added, as a new file that replaces
+    // whatever the path held (never written through a link or into another's
+    // file). Throws AppError on failure.
     void saveTo(const QString &path) const;
 
 protected:

@@ -9,6 +9,20 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+Answer silentAfterAStart()
+{
+    Answer a;
+    a.body = QByteArray(1 << 20, 'x');
+    a.sendOnly = 4096;
+    a.stall = true;
+    return a;
+}
+
 LoopbackServer::LoopbackServer(const QSslConfiguration &tls)
 {
     m_tls = !tls.isNull();
@@ -70,6 +84,15 @@ void LoopbackServer::serve(QTcpSocket *socket)
         out += "\r\n";
         out += a.sendOnly >= 0 ? a.body.left(a.sendOnly) : a.body;
         socket->write(out);
+        if (a.endless) {
+            // Another round whenever the last one has gone out, so the server itself stays small.
+            const QByteArray body = a.body;
+            connect(socket, &QTcpSocket::bytesWritten, socket, [socket, body] {
+                if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(body);
+            });
+            return;
+        }
         if (!a.stall && !a.keepAlive)
             socket->disconnectFromHost();
     };
@@ -78,16 +101,32 @@ void LoopbackServer::serve(QTcpSocket *socket)
         onData();
 }
 
+namespace {
+
+void addEnvironment(QProcess &p, const QStringList &env)
+{
+    if (env.isEmpty())
+        return;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString &pair : env)
+        e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(e);
+}
+
+} // namespace
+
+void startProgram(QProcess &process, const QString &program, const QString &workDir, const QStringList &env)
+{
+    process.setWorkingDirectory(workDir);
+    addEnvironment(process, env);
+    process.start(program, {});
+}
+
 bool runTool(const QString &program, const QStringList &args, const QString &workDir, const QStringList &env)
 {
     QProcess p;
     p.setWorkingDirectory(workDir);
-    if (!env.isEmpty()) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        for (const QString &pair : env)
-            e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-        p.setProcessEnvironment(e);
-    }
+    addEnvironment(p, env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -142,16 +181,112 @@ bool makeTestPublishers(const QString &folder)
         if (!makeSigningKeys(d.filePath(name), s.organization, s.commonName, s.env))
             return false;
     }
-    return makeSigningKeys(d.filePath(QStringLiteral("stranger")), org, publisher);
+    return makeSigningKeys(d.filePath(QStringLiteral("stranger")), org, publisher)
+           && makeChainSigners(folder + QStringLiteral("/trusted"), org, publisher);
 }
 
-bool signFile(const QString &folder, const QString &file, const QString &options)
+bool makeChainSigners(const QString &folder, const QString &organization, const QString &publisher)
 {
     const QDir d(folder);
-    return runTool(QStringLiteral("bash"),
-                   {scriptPath(QStringLiteral("sign-file.sh")), d.filePath(QStringLiteral("signer.pem")),
-                    d.filePath(QStringLiteral("signer.key")), file},
-                   QString(), {QStringLiteral("SIGN_FILE_OPTIONS=") + options});
+    const QPair<const char *, const char *> signers[] = {
+        {"serverAuthIntermediate", "INTERMEDIATE_EKU=serverAuth"},
+        {"emailIntermediate", "INTERMEDIATE_EKU=emailProtection"},
+        {"codeSigningIntermediate", "INTERMEDIATE_EKU=serverAuth,codeSigning"},
+        {"plainIntermediate", "INTERMEDIATE_EKU=none"},
+        {"caSigner", "SIGNER_CA=1"},
+    };
+    for (const auto &[name, env] : signers) {
+        const QString sub = d.filePath(QLatin1String(name));
+        if (!d.mkpath(QLatin1String(name)))
+            return false;
+        for (const QString &f : {QStringLiteral("root.pem"), QStringLiteral("root.key")}) {
+            if (!QFile::copy(d.filePath(f), sub + QLatin1Char('/') + f))
+                return false;
+        }
+        if (!makeSigningKeys(sub, organization, publisher, {QLatin1String(env)}))
+            return false;
+    }
+    return true;
+}
+
+bool signFile(const QString &folder, const QString &file, const QString &options, const QString &program)
+{
+    const QDir d(folder);
+    QStringList args = {scriptPath(QStringLiteral("sign-file.sh")), d.filePath(QStringLiteral("signer.pem")),
+                        d.filePath(QStringLiteral("signer.key")), file, program};
+    if (d.exists(QStringLiteral("chain.pem")))
+        args << d.filePath(QStringLiteral("chain.pem"));
+    return runTool(QStringLiteral("bash"), args, QString(), {QStringLiteral("SIGN_FILE_OPTIONS=") + options});
+}
+
+namespace {
+
+constexpr char kModuleMarker[] = "~Module signature appended~\n";
+constexpr qsizetype kTail = 12 + sizeof(kModuleMarker) - 1; // record and marker
+
+// A detached CMS signature by folder's signer over bytes, signed at signedAt.
+QByteArray cmsSignature(const QString &folder, const QByteArray &bytes, const QDateTime &signedAt)
+{
+    const QDir d(folder);
+    const QByteArray certPem = readFile(d.filePath(QStringLiteral("signer.pem")));
+    const QByteArray keyPem = readFile(d.filePath(QStringLiteral("signer.key")));
+    BIO *certBio = BIO_new_mem_buf(certPem.constData(), int(certPem.size()));
+    BIO *keyBio = BIO_new_mem_buf(keyPem.constData(), int(keyPem.size()));
+    X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    QByteArray der;
+    const int flags = CMS_BINARY | CMS_DETACHED | CMS_NOSMIMECAP | CMS_PARTIAL;
+    CMS_ContentInfo *cms = cert && key ? CMS_sign(cert, key, nullptr, nullptr, flags) : nullptr;
+    CMS_SignerInfo *si = cms ? sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms), 0) : nullptr;
+    ASN1_TIME *time = ASN1_TIME_set(nullptr, time_t(signedAt.toSecsSinceEpoch()));
+    BIO *content = BIO_new_mem_buf(bytes.constData(), int(bytes.size()));
+    // A signing time already there is the one the signature keeps.
+    if (si && time && CMS_signed_add1_attr_by_NID(si, NID_pkcs9_signingTime, time->type, time, -1) == 1
+        && CMS_final(cms, content, nullptr, flags) == 1) {
+        unsigned char *out = nullptr;
+        const int n = i2d_CMS_ContentInfo(cms, &out);
+        if (n > 0)
+            der = QByteArray(reinterpret_cast<const char *>(out), n);
+        OPENSSL_free(out);
+    }
+    BIO_free(content);
+    ASN1_TIME_free(time);
+    CMS_ContentInfo_free(cms);
+    EVP_PKEY_free(key);
+    X509_free(cert);
+    BIO_free(keyBio);
+    BIO_free(certBio);
+    return der;
+}
+
+// The signed bytes followed by their signature, its record and the marker.
+QByteArray withSignature(const QByteArray &signedBytes, const QByteArray &der)
+{
+    QByteArray out = signedBytes + der + QByteArray("\x00\x00\x02\x00\x00\x00\x00\x00", 8);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((der.size() >> shift) & 0xff);
+    return out + kModuleMarker;
+}
+
+} // namespace
+
+bool resignAt(const QString &folder, const QString &file, const QDateTime &signedAt)
+{
+    const QByteArray bytes = readFile(file);
+    if (!bytes.endsWith(kModuleMarker))
+        return false;
+    const auto *record = reinterpret_cast<const uchar *>(bytes.constData() + bytes.size() - kTail);
+    const qsizetype length = qsizetype((quint32(record[8]) << 24) | (quint32(record[9]) << 16) | (quint32(record[10]) << 8) | record[11]);
+    const QByteArray signedBytes = bytes.left(bytes.size() - kTail - length);
+    const QByteArray der = cmsSignature(folder, signedBytes, signedAt);
+    return !der.isEmpty() && writeFile(file, withSignature(signedBytes, der));
+}
+
+bool signWithoutProgram(const QString &folder, const QString &file)
+{
+    const QByteArray bytes = readFile(file);
+    const QByteArray der = cmsSignature(folder, bytes, QDateTime::currentDateTimeUtc());
+    return !der.isEmpty() && writeFile(file, withSignature(bytes, der));
 }
 
 TlsIdentity makeTlsIdentity(const QString &folder, const QString &subjectAltName)

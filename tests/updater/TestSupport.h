@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFileDevice>
 #include <QHash>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QProcess;
 class QTcpServer;
 class QTcpSocket;
 
@@ -24,7 +26,11 @@ struct Answer
     qint64 sendOnly = -1;  // send only this many body bytes, then close
     bool stall = false;    // with sendOnly: keep the connection open instead of closing
     bool keepAlive = false; // no "Connection: close"; the connection stays open
+    bool endless = false;  // no length; body sent again and again until the client goes
 };
+
+// A server gone silent: 4 KB of a 1 MB body, then nothing, the connection kept open.
+Answer silentAfterAStart();
 
 // A small HTTP/1.1 server on 127.0.0.1, plain or TLS, one answer per request
 // path (404 for any other), one request per connection.
@@ -54,6 +60,9 @@ private:
 bool runTool(const QString &program, const QStringList &args, const QString &workDir = QString(),
              const QStringList &env = {});
 
+// Runs a program in the background (nothing waits for it); env as runTool's.
+void startProgram(QProcess &process, const QString &program, const QString &workDir, const QStringList &env);
+
 // The repository's scripts.
 QString scriptPath(const QString &name);
 
@@ -71,8 +80,22 @@ extern const char kTestPublisher[];
 // signed with SHA-1) and "stranger" (the publisher's name under a root of its
 // own, trusted by nobody).
 bool makeTestPublishers(const QString &folder);
-// Signs file in place with folder's signer; options go to "openssl cms -sign".
-bool signFile(const QString &folder, const QString &file, const QString &options = QString());
+// Below folder, the publisher's signers under root (folder's "root.pem" and
+// "root.key", copied in first) that a chain rule refuses or passes:
+// "serverAuthIntermediate", "emailIntermediate" (intermediates allowed only
+// TLS servers or e-mail), "codeSigningIntermediate" (TLS and code),
+// "plainIntermediate" (no extended usage) and "caSigner" (the signer an authority).
+bool makeChainSigners(const QString &folder, const QString &organization, const QString &publisher);
+// Signs file in place with folder's signer (and its intermediate, when it has
+// one) for program; options go to "openssl cms -sign".
+bool signFile(const QString &folder, const QString &file, const QString &options = QString(),
+              const QString &program = QStringLiteral("KORVEN"));
+// Signs a file signed by signFile again over the same bytes, with the signing
+// time given (openssl's command signs only at the time it runs).
+bool resignAt(const QString &folder, const QString &file, const QDateTime &signedAt);
+// Signs file in the layout of signFile but without a program's name: what the
+// publisher signs for another purpose.
+bool signWithoutProgram(const QString &folder, const QString &file);
 
 // A TLS server identity: a root plus a leaf for the given subject alternative name.
 struct TlsIdentity

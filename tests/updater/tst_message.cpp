@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 // Drives the message window while it is open (modal) and closes it.
 class MessageWindowTest : public QObject
@@ -34,6 +35,10 @@ private Q_SLOTS:
     void httpsPageRedirectedToPlainHttpIsRefused();
     void failedFetch_data();
     void failedFetch();
+    void changeLogIsNeverWrittenThroughALink_data();
+    void changeLogIsNeverWrittenThroughALink();
+    void longPageIsCutWithANote_data();
+    void longPageIsCutWithANote();
 
 private:
     // Opens the window through "Gelen Mesaj"; act runs while it is open.
@@ -293,6 +298,84 @@ void MessageWindowTest::failedFetch()
     QVERIFY(!m_window->panelText(0).isEmpty());
     QVERIFY(m_window->panelText(0) != QStringLiteral("-"));
     QCOMPARE(readFile(changeLog()), logAfter);
+}
+
+void MessageWindowTest::changeLogIsNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<bool>("hard");
+    QTest::newRow("symbolic link") << false;
+    QTest::newRow("hard link") << true;
+}
+
+void MessageWindowTest::changeLogIsNeverWrittenThroughALink()
+{
+    QFETCH(bool, hard);
+    // Another user of a shared folder plants the change log as a link to the victim's file.
+    const QString victim = m_dir->filePath(QStringLiteral(".profile"));
+    QVERIFY(writeFile(victim, "export PATH\n"));
+    if (hard)
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(changeLog()).constData()), 0);
+    else
+        QVERIFY(QFile::link(victim, changeLog()));
+    LoopbackServer server;
+    Answer a;
+    a.body = "touch /tmp/pwned";
+    server.answer(QStringLiteral("/m"), a);
+    makeWindow(server.url(QStringLiteral("/m")));
+    press();
+    QCOMPARE(readFile(victim), QByteArray("export PATH\n"));
+    QVERIFY(!QFileInfo(changeLog()).isSymLink());
+    QCOMPARE(readFile(changeLog()), a.body);
+    // Nothing but the change log is left of the write.
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("ChangeLog.txt*")}, QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("ChangeLog.txt")});
+}
+
+namespace {
+
+qint64 residentKB()
+{
+    const QByteArray status = readFile(QStringLiteral("/proc/self/status"));
+    const qsizetype at = status.indexOf("VmRSS:");
+    return at < 0 ? 0 : status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong();
+}
+
+} // namespace
+
+void MessageWindowTest::longPageIsCutWithANote_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<QByteArray>("body"); // what an endless page repeats
+    // A line with no break opportunity took minutes to wrap; one of text has them.
+    QTest::newRow("2 MB in one line") << false << QByteArray(2 * 1024 * 1024, 'x');
+    QTest::newRow("endless page") << true << QByteArray("Yeni s\xfcr\xfcm. ").repeated(4096);
+}
+
+void MessageWindowTest::longPageIsCutWithANote()
+{
+    QFETCH(bool, endless);
+    QFETCH(QByteArray, body);
+
+    LoopbackServer server;
+    Answer a;
+    a.body = body;
+    a.endless = endless;
+    a.announceLength = !endless;
+    server.answer(QStringLiteral("/m"), a);
+    makeWindow(server.url(QStringLiteral("/m")));
+    const qint64 before = residentKB();
+    qint64 during = 0;
+    press([&](TForm2 *) { during = residentKB(); });
+
+    const qint64 cap = 1024 * 1024;
+    const QByteArray first = endless ? body.repeated(int(cap / body.size()) + 1).left(cap) : body.left(cap);
+    const QString note = QStringLiteral("\n\n(Sayfa 1 MB'tan uzun; yalnızca ilk 1 MB'ı gösteriliyor.)");
+    QCOMPARE(m_shown.size(), cap + note.size());
+    QVERIFY(m_shown == PageText::decode(first) + note);
+    QVERIFY(readFile(changeLog()) == first + PageText::encode(note).replace("\n", "\r\n"));
+    QCOMPARE(m_window->panelText(0), QStringLiteral("-"));
+    // The page's first megabyte and its layout, not the endless rest.
+    QVERIFY2(during - before < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(during - before)));
 }
 
 QTEST_MAIN(MessageWindowTest)

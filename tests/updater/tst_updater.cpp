@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "Formats.h"
 #include "IniFile.h"
+#include "Installer.h"
 #include "Notice.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -59,6 +60,15 @@ private Q_SLOTS:
     void downloadCap();
     void fullDiskSaysSo();
     void newProgramWaitsInAPrivateFolder();
+    void settingsRefusedBeforeAnyFetch_data();
+    void settingsRefusedBeforeAnyFetch();
+    void installedProgramSignedInTheFuture_data();
+    void installedProgramSignedInTheFuture();
+    void failedStartAfterTheSwapIsReported();
+    void secondUpdaterWaits_data();
+    void secondUpdaterWaits();
+    void leftoversOfKilledUpdatesAreRemovedAtStart_data();
+    void leftoversOfKilledUpdatesAreRemovedAtStart();
 
 private:
     std::unique_ptr<TGuncelle1> window(const QUrl &link1, const QList<QSslCertificate> &roots = {}, bool countdown = false);
@@ -662,6 +672,183 @@ void TestUpdater::newProgramWaitsInAPrivateFolder()
                            | QFileDevice::WriteUser | QFileDevice::ExeUser;
     QCOMPARE(mode, ownerOnly);
     QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), a.body);
+}
+
+void TestUpdater::settingsRefusedBeforeAnyFetch_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // the section's lines after [Guncelle]
+    QTest::addColumn<QString>("message");     // how the error starts; empty: the update runs
+
+    QTest::newRow("MaxDownloadMB with a unit") << QByteArray("MaxDownloadMB=8MB") << "MaxDownloadMB ayarı geçersiz: \"8MB\"";
+    QTest::newRow("MaxDownloadMB with decimals") << QByteArray("MaxDownloadMB=1.5") << "MaxDownloadMB ayarı geçersiz: \"1.5\"";
+    QTest::newRow("MaxDownloadMB zero") << QByteArray("MaxDownloadMB=0") << "MaxDownloadMB ayarı geçersiz: \"0\"";
+    QTest::newRow("MaxDownloadMB negative") << QByteArray("MaxDownloadMB=-5") << "MaxDownloadMB ayarı geçersiz: \"-5\"";
+    QTest::newRow("MaxDownloadMB whole number") << QByteArray("MaxDownloadMB= 8 ") << "";
+    QTest::newRow("ExeFile with a letter outside code page 1254")
+        << QByteArray("ExeFile=KORV\xc4\x81N") << QStringLiteral("ExeFile ayarı geçersiz: \"KORVāN\". Ayar dosyasının kod sayfasında");
+    QTest::newRow("ExeFile narrowed by an earlier close")
+        << QByteArray("ExeFile=KORV?N") << QStringLiteral("ExeFile ayarı geçersiz: \"KORV?N\". Dosya adlarında kullanılamayan");
+    QTest::newRow("ExeFile of 240 bytes") << "ExeFile=" + QByteArray(240, 'K') << "";
+    QTest::newRow("ExeFile of 241 bytes")
+        << "ExeFile=" + QByteArray(241, 'K') << QStringLiteral("ExeFile ayarı geçersiz: \"%1\". Dosya adı olarak çok uzun: 241 bayt").arg(QString(241, QLatin1Char('K')));
+    // Counted in the bytes of the file name, not in letters.
+    QTest::newRow("ExeFile of 121 Turkish letters")
+        << "ExeFile=" + QByteArray("\xc5\x9e").repeated(121) << QStringLiteral("ExeFile ayarı geçersiz: \"%1\". Dosya adı olarak çok uzun: 242 bayt").arg(QString(121, QChar(0x15e)));
+}
+
+void TestUpdater::settingsRefusedBeforeAnyFetch()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, message);
+
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    // The row's line first: of two equal keys the first counts.
+    const QByteArray ini = "\xef\xbb\xbf[Guncelle]\r\n" + settings + "\r\nLink1="
+                           + server.url(QStringLiteral("/KORVEN")).toEncoded() + "\r\nExeFile=KORVEN\r\n";
+    QVERIFY(writeFile(app(QStringLiteral("QUPLIN.INI")), ini));
+    TGuncelle1 w(UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN"))));
+    w.findChild<QTimer *>(QStringLiteral("Timer2"))->stop();
+    w.Baslat();
+    if (message.isEmpty()) {
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(m_errors.isEmpty() || !m_errors.first().contains(QStringLiteral("ayarı geçersiz")));
+    } else {
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().startsWith(message), qPrintable(m_errors.first()));
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(leftovers(), QStringList());
+    }
+}
+
+void TestUpdater::installedProgramSignedInTheFuture_data()
+{
+    QTest::addColumn<int>("writtenHoursAgo"); // when the installed program was written here
+    QTest::addColumn<bool>("servedReleaseIsNew"); // else the release signed before the test began
+    QTest::addColumn<bool>("installs");
+
+    // A later release is signed after the installed one reached this machine.
+    QTest::newRow("later release installs") << 1 << true << true;
+    QTest::newRow("release signed after it was written here installs") << 1 << false << true;
+    QTest::newRow("release signed before it was written here does not") << 0 << false << false;
+}
+
+void TestUpdater::installedProgramSignedInTheFuture()
+{
+    QFETCH(int, writtenHoursAgo);
+    QFETCH(bool, servedReleaseIsNew);
+    QFETCH(bool, installs);
+
+    // Signed on a machine whose clock ran to 2099.
+    const QString installed = app(QStringLiteral("KORVEN"));
+    QVERIFY(writeFile(installed, "#!/bin/sh\necho installed\nexit 0\n"));
+    QVERIFY(signFile(keys(QStringLiteral("trusted")), installed));
+    QVERIFY(resignAt(keys(QStringLiteral("trusted")), installed, QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC)));
+    {
+        QFile f(installed);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * writtenHoursAgo), QFileDevice::FileModificationTime));
+    }
+    const QByteArray old = readFile(installed);
+    LoopbackServer server;
+    Answer a;
+    a.body = servedReleaseIsNew ? program(QStringLiteral("trusted")) : m_released;
+    server.answer(QStringLiteral("/KORVEN"), a);
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    w->Baslat();
+    QCOMPARE(readFile(installed), installs ? a.body : old);
+    QCOMPARE(m_errors, installs ? QStringList() : QStringList{QStringLiteral("İndirilen sürüm kurulu sürümden eski; kurulmadı.")});
+}
+
+void TestUpdater::failedStartAfterTheSwapIsReported()
+{
+    // Passes every check before the swap, but its interpreter is missing.
+    const QString file = m_workDir->filePath(QStringLiteral("broken"));
+    QVERIFY(writeFile(file, "#!/no/such/interpreter\nexit 0\n"));
+    QVERIFY(signFile(keys(QStringLiteral("trusted")), file));
+    LoopbackServer server;
+    Answer a;
+    a.body = readFile(file);
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QSignalSpy ended(w.get(), &TGuncelle1::endRequested);
+    w->Baslat();
+    QCOMPARE(m_notices, QStringList{kDone});
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("Yeni program kuruldu ama başlatılamadı: ")), qPrintable(m_errors.first()));
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), a.body);
+    QCOMPARE(ended.size(), 1);
+}
+
+void TestUpdater::secondUpdaterWaits_data()
+{
+    QTest::addColumn<bool>("cancel"); // "İptal" while it waits; else the other updater ends
+    QTest::newRow("until the other ends") << false;
+    QTest::newRow("until İptal") << true;
+}
+
+void TestUpdater::secondUpdaterWaits()
+{
+    QFETCH(bool, cancel);
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto other = std::make_unique<ProgramLock>(app(), QStringLiteral("KORVEN"));
+    QVERIFY(other->tryAcquire());
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    QString shown;
+    qsizetype fetchedMeanwhile = -1;
+    QTimer::singleShot(500, w.get(), [&] {
+        shown = w->panelText(0);
+        fetchedMeanwhile = server.requests().size();
+        if (cancel)
+            w->SpeedButton3Click();
+        else
+            other.reset();
+    });
+    w->Baslat();
+    QCOMPARE(shown, QStringLiteral("Başka bir güncelleme sürüyor; bekleniyor..."));
+    QCOMPARE(fetchedMeanwhile, 0);
+    QCOMPARE(server.requests().size(), cancel ? 0 : 1);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), cancel ? m_old : a.body);
+    QCOMPARE(m_notices, QStringList{cancel ? kCancelled : kDone});
+}
+
+void TestUpdater::leftoversOfKilledUpdatesAreRemovedAtStart_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("lockFile"); // an update ran here, and left its lock file
+    QTest::addColumn<bool>("lockHeld"); // another updater of the program runs
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a killed update's folder") << ".KORVEN.0badf00d.part" << true << false << true;
+    QTest::newRow("while another updater runs") << ".KORVEN.0badf00d.part" << true << true << false;
+    QTest::newRow("no lock file: left to the update's start") << ".KORVEN.0badf00d.part" << false << false << false;
+    QTest::newRow("another program's") << ".RAPOR.0badf00d.part" << true << false << false;
+    QTest::newRow("not one an update makes") << ".KORVEN.backup.part" << true << false << false;
+}
+
+void TestUpdater::leftoversOfKilledUpdatesAreRemovedAtStart()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, lockFile);
+    QFETCH(bool, lockHeld);
+    QFETCH(bool, removed);
+
+    QVERIFY(QDir(app()).mkpath(folder));
+    QVERIFY(writeFile(app(folder + QStringLiteral("/KORVEN")), "half a program"));
+    std::unique_ptr<ProgramLock> other;
+    if (lockFile)
+        other = std::make_unique<ProgramLock>(app(), QStringLiteral("KORVEN"));
+    if (lockHeld)
+        QVERIFY(other->tryAcquire());
+    auto w = window(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    QCOMPARE(!QFileInfo::exists(app(folder)), removed);
+    QCOMPARE(QFileInfo::exists(app(QStringLiteral(".KORVEN.lock"))), lockFile); // nothing written at start
 }
 
 QTEST_MAIN(TestUpdater)
