@@ -57,6 +57,8 @@ private Q_SLOTS:
     void balanceSheetDatasets();
     void sameAmountsAfterRestart_data();
     void sameAmountsAfterRestart();
+    void rowsWithoutCoefficientLeftOut_data();
+    void rowsWithoutCoefficientLeftOut();
 };
 
 void RowStoresTest::readsRows()
@@ -274,4 +276,53 @@ void RowStoresTest::sameAmountsAfterRestart()
         QCOMPARE(lines.size(), 1);
         QCOMPARE(Formats::currency(lines.first().value(0).toDouble()), shown);
     }
+}
+
+void RowStoresTest::rowsWithoutCoefficientLeftOut_data()
+{
+    addVoucherModes();
+}
+
+// A row whose coefficient cannot be computed is neither posted nor flagged
+// nor closed; both runs name it with its months, and the other rows go on.
+void RowStoresTest::rowsWithoutCoefficientLeftOut()
+{
+    QFETCH(bool, single);
+    LedgerFixture f;
+    Grid g;
+    for (const char *account : {"153", "253", "255"})
+        g.add(QString::fromLatin1(account), QStringLiteral("698"), 10, QStringLiteral("B"));
+    const QString gap = QStringLiteral("Aralık 2026 endeksi yok (EVRAK TARİHİ)");
+    RowStoreGrid grid(g.store, {}, [&gap](int record) { return record == 1 ? gap : QString(); });
+    FakeWorkbench wb;
+    wb.single = single;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+
+    const QString named = QStringLiteral("2. satır (253): ") + gap;
+    QCOMPARE(state.postedCount, 2);
+    QVERIFY(grid.row(0).Sec && !grid.row(1).Sec && grid.row(2).Sec);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='253'")).toInt(), 0);
+    QVERIFY(wb.log.contains(QStringLiteral("KATSAYI hesaplanamadı, fişe alınmadı: ") + named));
+    QVERIFY2(wb.messages.last().contains(QStringLiteral("fişe alınmadı:\r") + named), qPrintable(wb.messages.last()));
+    f.checkInvariants(true);
+
+    // Flagged by hand, it is still not closed.
+    g.store.moveTo(1);
+    g.store.edit();
+    g.store.setValue(AdjustmentRows::Sec, true);
+    g.store.post();
+    ClosingRun(f.host, grid, wb, state).run();
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARACIKLAMA='Hesap 253'")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='698'")).toInt(), 4);
+    QVERIFY(wb.log.contains(QStringLiteral("KATSAYI hesaplanamadı, kapatma fişine alınmadı: ") + named));
+    QVERIFY2(wb.messages.last().startsWith(QStringLiteral("Kapat İşlemi Tamamlandı!\r")), qPrintable(wb.messages.last()));
+
+    // With no other row flagged, the closing says so and names it.
+    for (int i : {0, 2})
+        grid.setPosted(i, false);
+    ClosingRun(f.host, grid, wb, state).run();
+    QCOMPARE(wb.messages.last(), QStringLiteral("Kapatılacak satır bulunamadı: kapatma fişi oluşturulmadı.\rKATSAYI "
+                                                "hesaplanamayan satırlar kapatma fişine alınmadı:\r")
+                                     + named);
 }

@@ -22,6 +22,9 @@ struct AdjustmentRow
     QString BA;
     QDate EVRAKTAR;
     bool Sec = false;
+    // Why the row's coefficient cannot be computed, naming the index months
+    // it lacks; empty when it can. The grid knows; the runs leave such a row out.
+    QString coefficientGap;
 };
 
 // The grid's rows (dxMemData1) as the posting and closing runs see them.
