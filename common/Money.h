@@ -24,8 +24,4 @@ inline double rounded(double amount)
     return lira(kurus(amount));
 }
 
-// The kuruş count as a plain decimal with '.' and two decimals ("-5446.84"),
-// written to `out` (room for 32 bytes); returns its length.
-int fixedAscii(qint64 kurus, char *out);
-
 } // namespace Money

@@ -57,8 +57,8 @@ private slots:
         // Rounding again changes nothing, and the double sent is the one a text of it reads as.
         const double rounded = Money::rounded(amount);
         QCOMPARE(Money::kurus(rounded), kurus);
-        char text[32];
-        const int length = Money::fixedAscii(kurus, text);
+        char text[64];
+        const int length = Formats::fixedAscii(rounded, 2, text);
         QCOMPARE(QByteArray(text, length).toDouble(), rounded);
     }
 };

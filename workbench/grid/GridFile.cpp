@@ -344,9 +344,8 @@ void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, 
         const char separator = style.separator;
         const bool coefficient = field.type == FieldType::Float;
         // Amounts in kuruş, as the grid shows and the runs post them.
-        int length = !separator ? -1
-            : coefficient      ? Formats::fixedAscii(value.toDouble(), 5, number)
-                               : Money::fixedAscii(Money::kurus(value.toDouble()), number);
+        const double shown = coefficient ? value.toDouble() : Money::rounded(value.toDouble());
+        int length = separator ? Formats::fixedAscii(shown, coefficient ? 5 : Formats::currencyDecimals(), number) : -1;
         if (length < 0)
             break;
         char *p = number;
