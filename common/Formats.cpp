@@ -205,7 +205,8 @@ QString currency(double value)
 {
     // In kuruş as it is posted; a leading minus, as the desktop writes a negative amount, not brackets.
     const qint64 kurus = Money::kurus(value);
-    const QString text = locale().toCurrencyString(std::abs(Money::lira(kurus)), locale().currencySymbol(), currencyDecimals());
+    const QString text =
+        locale().toCurrencyString(std::abs(Money::lira(kurus)), locale().currencySymbol(), currencyDecimals());
     return kurus < 0 ? QLatin1Char('-') + text : text;
 }
 

@@ -4,6 +4,8 @@
 #include "LedgerTypes.h"
 #include "VoucherWriter.h"
 
+#include <QStringList>
+
 // Shows the SQL-wait cursor while a run lasts, and the default one again
 // however the run ends.
 class RunWaitCursor
