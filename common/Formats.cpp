@@ -1,5 +1,7 @@
 #include "Formats.h"
 
+#include "Money.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -201,10 +203,11 @@ double parseNumber(const QString &text, bool *ok)
 
 QString currency(double value)
 {
-    // A leading minus, as the desktop writes a negative amount, not brackets.
-    const QString text = locale().toCurrencyString(std::abs(value), locale().currencySymbol(), currencyDecimals());
-    const bool zero = std::abs(value) < 0.5 * std::pow(10.0, -currencyDecimals());
-    return value < 0 && !zero ? QLatin1Char('-') + text : text;
+    // In kuruş as it is posted; a leading minus, as the desktop writes a negative amount, not brackets.
+    const qint64 kurus = Money::kurus(value);
+    const QString text =
+        locale().toCurrencyString(std::abs(Money::lira(kurus)), locale().currencySymbol(), currencyDecimals());
+    return kurus < 0 ? QLatin1Char('-') + text : text;
 }
 
 QString grouped(qint64 value)

@@ -36,7 +36,7 @@ QString fixed(double value, int decimals);
 int fixedAscii(double value, int decimals, char *out);
 // Parses a number with the locale's decimal separator (grouping allowed); ok=false otherwise.
 double parseNumber(const QString &text, bool *ok);
-// Money as the locale shows it ("1.234,50 ₺" / "$1,234.50").
+// Money as the locale shows it ("1.234,50 ₺" / "$1,234.50"), in kuruş as Money::kurus rounds it.
 QString currency(double value);
 // A number grouped by thousands with no decimals ("12.345").
 QString grouped(qint64 value);

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,12 +67,12 @@ class WorkbenchFlowTest : public QObject
         return seen;
     }
 
-    QList<QVariantList> rows(const QString &sql)
+    QList<QVariantList> rows(const QString &sql, const QString &database = QStringLiteral("QAVRO_001_2024"))
     {
         QList<QVariantList> out;
         {
             QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            c.setDatabaseName(host() + QStringLiteral("/QAVRO_001_2024.sqlite"));
+            c.setDatabaseName(host() + QLatin1Char('/') + database + QStringLiteral(".sqlite"));
             c.open();
             QSqlQuery q(c);
             if (!q.exec(sql))
@@ -412,6 +413,77 @@ private slots:
         });
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt(), vouchersBefore);
         QCOMPARE(Menuler1->dxMemData1->value(QStringLiteral("TARIH")).toDate(), QDate(2024, 3, 15));
+    }
+
+    // "+" gives a row today's date; with "Bilanço Tarih Yıl Üfe" ticked and no
+    // index for this month its coefficient cannot be computed. The grid marks
+    // it, and both runs leave it out, saying which row and month; the other row goes on.
+    void aRowWithoutItsIndexIsLeftOut()
+    {
+        errors.clear();
+        messages.clear();
+        const QDate today = QDate::currentDate();
+        const QString month = QLocale(QLocale::Turkish).standaloneMonthName(today.month()) + QLatin1Char(' ')
+                              + QString::number(today.year());
+        const int linesBefore = rows(QStringLiteral("SELECT COUNT(*) FROM MUHHAR")).first().first().toInt();
+        loggedIn([&] {
+            rows(QStringLiteral("DELETE FROM VEXU_ENFDEGER WHERE YIL=%1 AND AY=%2").arg(today.year()).arg(today.month()),
+                 QStringLiteral("QAVRO_MASTERV8"));
+            // The user looks at the index table: what it now holds counts.
+            QVERIFY(throughModal([] { Menuler1->StkGrupMenu1Click(); }, QStringLiteral("index-without-this-month")));
+            Menuler1->CheckBox1->setChecked(true);
+            RowStore &r = *Menuler1->dxMemData1;
+            unitState().rememberedDocDate = QDate(2024, 12, 31);
+            Menuler1->Yenile();
+            fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
+            unitState().rememberedDocDate = today;
+            QTest::mouseClick(Menuler1->cxGrid1->findChild<QToolButton *>(QStringLiteral("navInsert")), Qt::LeftButton);
+            QCOMPARE(r.value(QStringLiteral("EVRAKTAR")).toDate(), today);
+            fillRow(QStringLiteral("257.02"), QDate(2023, 6, 10));
+            QCOMPARE(r.currentIndex(), 0);
+            QCOMPARE(r.value(QStringLiteral("KATSAYI")).toDouble(), 0.0);
+
+            // The KATSAYI cell of the row says why; the other row's is plain.
+            const QAbstractItemModel *model = Menuler1->cxGrid1->view()->model();
+            const int column = Menuler1->cxGrid1->columnOf(QStringLiteral("KATSAYI"));
+            const QString tip = model->index(0, column).data(Qt::ToolTipRole).toString();
+            QVERIFY2(tip.contains(month + QStringLiteral(" endeksi yok (EVRAK TARİHİ)")), qPrintable(tip));
+            QVERIFY(!model->index(0, column).data(Qt::DecorationRole).isNull());
+            QVERIFY(model->index(1, column).data(Qt::ToolTipRole).isNull());
+            QVERIFY(model->index(1, column).data(Qt::DecorationRole).isNull());
+            QCoreApplication::processEvents();
+            shoot(Menuler1, QStringLiteral("11-coefficient-gap"));
+
+            const QString named = QStringLiteral("1. satır (257.02): ") + month + QStringLiteral(" endeksi yok (EVRAK TARİHİ)");
+            ErrorBox::guard([] { Menuler1->dxBarLargeButton3Click(); });
+            QCOMPARE(errors, QStringList());
+            QVERIFY2(messages.last().contains(named), qPrintable(messages.last()));
+            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("KATSAYI hesaplanamadı, fişe alınmadı: ") + named));
+            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("Toplam:1 Fiş Oluşturuldu.")));
+            // Left unflagged, so that it posts once its index is there.
+            QVERIFY(!r.valueAt(0, r.fieldIndex(QStringLiteral("Sec"))).toBool());
+            QVERIFY(r.valueAt(1, r.fieldIndex(QStringLiteral("Sec"))).toBool());
+            QCOMPARE(rows(QStringLiteral("SELECT MUHHARMUHKOD FROM MUHHAR WHERE rowid>(SELECT MAX(rowid) FROM MUHHAR)-2 "
+                                         "ORDER BY MUHHARSIRANO")),
+                     (QList<QVariantList>{{QStringLiteral("253.01")}, {QStringLiteral("698")}}));
+
+            // Flagged by hand, it is still not closed.
+            r.moveTo(0);
+            r.edit();
+            r.setValue(QStringLiteral("Sec"), true);
+            r.post();
+            ErrorBox::guard([] { Menuler1->dxBarLargeButton10Click(); });
+            QCOMPARE(errors, QStringList());
+            QVERIFY2(messages.last().contains(QStringLiteral("kapatma fişine alınmadı:\r") + named), qPrintable(messages.last()));
+            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("KATSAYI hesaplanamadı, kapatma fişine alınmadı: ")
+                                                            + named));
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='698' AND rowid>%1").arg(linesBefore))
+                         .first().first().toInt(), 2);
+            Menuler1->CheckBox1->setChecked(false);
+            Menuler1->cxGrid1->setEnabled(true);
+        });
+        QCOMPARE(errors, QStringList());
+        checkLedgerWhole();
     }
 
 private:

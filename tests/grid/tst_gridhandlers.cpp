@@ -1,5 +1,6 @@
 #include "AdjustmentRows.h"
 #include "AppError.h"
+#include "Coefficient.h"
 #include "Formats.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
@@ -44,32 +45,51 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QVariant>("coefficient");
+        // Why the coefficient cannot be computed, as the grid marks the row; empty when it is.
+        QTest::addColumn<QString>("gap");
 
         const IndexRows plain{{2005, 3, 1000.25}, {2024, 12, 1200.5}};
-        QTest::newRow("base over the month's index") << plain << false << "320" << QDate(2005, 3, 10) << 1000.0 << QVariant(1.2002);
+        QTest::newRow("base over the month's index") << plain << false << "320" << QDate(2005, 3, 10) << 1000.0 << QVariant(1.2002)
+            << QString();
         QTest::newRow("simple average") << IndexRows{{2005, 3, 1000.0}, {2024, 12, 1200.0}} << false << "153.01"
-                                        << QDate(2005, 3, 10) << 1000.0 << QVariant(1.09091);
+                                        << QDate(2005, 3, 10) << 1000.0 << QVariant(1.09091)
+            << QString();
         QTest::newRow("base in single precision") << IndexRows{{2005, 3, 0.0001}, {2024, 12, 1859.38}} << false << "320"
-                                                  << QDate(2005, 3, 1) << 1.0 << QVariant(18593800.04883);
+                                                  << QDate(2005, 3, 1) << 1.0 << QVariant(18593800.04883)
+            << QString();
         const IndexRows around2005{{2004, 6, 400.0}, {2004, 12, 500.0}, {2005, 1, 800.0}, {2024, 12, 1000.0}};
-        QTest::newRow("June 2004 takes December 2004") << around2005 << false << "320" << QDate(2004, 6, 15) << 10.0 << QVariant(2.0);
-        QTest::newRow("January 2005 takes its month") << around2005 << false << "320" << QDate(2005, 1, 1) << 10.0 << QVariant(1.25);
-        QTest::newRow("empty date takes December 2004") << around2005 << false << "320" << QDate() << 10.0 << QVariant(2.0);
+        QTest::newRow("June 2004 takes December 2004") << around2005 << false << "320" << QDate(2004, 6, 15) << 10.0 << QVariant(2.0)
+            << QString();
+        QTest::newRow("January 2005 takes its month") << around2005 << false << "320" << QDate(2005, 1, 1) << 10.0 << QVariant(1.25)
+            << QString();
+        QTest::newRow("empty date takes December 2004") << around2005 << false << "320" << QDate() << 10.0 << QVariant(2.0)
+            << QString();
         QTest::newRow("two rows for the month keep it")
             << IndexRows{{2005, 3, 800.0}, {2005, 3, 800.0}, {2024, 12, 1000.0}} << false << "320" << QDate(2005, 3, 1) << 1000.0
-            << QVariant(1.1);
-        QTest::newRow("no row for the month keeps it") << plain << false << "320" << QDate(2006, 3, 1) << 1000.0 << QVariant(1.1);
+            << QVariant(1.1)
+            << QStringLiteral("Mart 2005 için 2 endeks satırı var (Tarih)");
+        QTest::newRow("no row for the month keeps it") << plain << false << "320" << QDate(2006, 3, 1) << 1000.0 << QVariant(1.1)
+            << QStringLiteral("Mart 2006 endeksi yok (Tarih)");
         QTest::newRow("base from the voucher month")
             << IndexRows{{2024, 6, 900.0}, {2005, 3, 450.0}, {2024, 12, 1000.0}} << true << "320" << QDate(2005, 3, 1) << 1000.0
-            << QVariant(2.0);
+            << QVariant(2.0) << QString();
         QTest::newRow("voucher month without index gives 0")
-            << IndexRows{{2005, 3, 450.0}, {2024, 12, 1000.0}} << true << "320" << QDate(2005, 3, 1) << 1000.0 << QVariant(0.0);
+            << IndexRows{{2005, 3, 450.0}, {2024, 12, 1000.0}} << true << "320" << QDate(2005, 3, 1) << 1000.0 << QVariant(0.0)
+            << QStringLiteral("Haziran 2024 endeksi yok (EVRAK TARİHİ)");
         QTest::newRow("row index 0 is not divided by")
-            << IndexRows{{2005, 3, 0.0}, {2024, 12, 1000.0}} << false << "320" << QDate(2005, 3, 1) << 1000.0 << QVariant(1.1);
+            << IndexRows{{2005, 3, 0.0}, {2024, 12, 1000.0}} << false << "320" << QDate(2005, 3, 1) << 1000.0 << QVariant(1.1)
+            << QStringLiteral("Mart 2005 endeksi 0 (Tarih)");
         QTest::newRow("simple-average mean 0 is not divided by")
-            << IndexRows{{2005, 3, -1000.0}, {2024, 12, 1000.0}} << false << "150" << QDate(2005, 3, 1) << 1000.0 << QVariant(1.1);
+            << IndexRows{{2005, 3, -1000.0}, {2024, 12, 1000.0}} << false << "150" << QDate(2005, 3, 1) << 1000.0 << QVariant(1.1)
+            << QStringLiteral("Mart 2005 endeksi ile taban endeksin ortalaması 0 (Tarih)");
+        QTest::newRow("empty index table") << IndexRows{} << false << "320" << QDate(2005, 3, 1) << 1000.0 << QVariant(1.1)
+                                           << QStringLiteral("endeks tablosu boş; Mart 2005 endeksi yok (Tarih)");
+        QTest::newRow("voucher month is the row's, without index")
+            << IndexRows{{2024, 12, 1000.0}} << true << "320" << QDate(2024, 6, 1) << 1000.0 << QVariant(1.1)
+            << QStringLiteral("Haziran 2024 endeksi yok (EVRAK TARİHİ, Tarih)");
         QTest::newRow("credit balance stays negative") << IndexRows{{2005, 3, 500.0}, {2024, 12, 1000.0}} << false << "150"
-                                                       << QDate(2005, 3, 1) << -1000.0 << QVariant(1.33333);
+                                                       << QDate(2005, 3, 1) << -1000.0 << QVariant(1.33333)
+            << QString();
     }
 
     void coefficient()
@@ -80,6 +100,7 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(double, amount);
         QFETCH(QVariant, coefficient);
+        QFETCH(QString, gap);
         m_host->connection.use(QStringLiteral("MASTER"));
         for (const QVariantList &row : indexes)
             m_host->index(row.at(0).toInt(), row.at(1).toInt(), row.at(2).toDouble());
@@ -101,6 +122,10 @@ private Q_SLOTS:
         QCOMPARE(m_rows->value(AKTUTAR).toDouble(), adjusted - amount);
         // The handler stored what it computed: the grid file holds the row as shown.
         QCOMPARE(TextFile::readAll(QStringLiteral("FISDATA.vexu")), GridFile::content(*m_rows));
+
+        CoefficientCheck check(*m_rows, *m_env);
+        check.refresh();
+        QCOMPARE(check.gap(0), gap);
     }
 
     void emptyCoefficientGivesZeroAmount()

@@ -1,5 +1,7 @@
 #include "LedgerFixture.h"
 
+#include "Money.h"
+
 #include "AppError.h"
 #include "HostQuery.h"
 #include "HostSchema.h"
@@ -104,6 +106,26 @@ void LedgerFixture::checkInvariants(bool balanced)
         const QByteArray ref = h.value(0).toByteArray();
         QVERIFY2(near(h.value(1).toDouble(), h.value(3).toDouble()), "debit total of header " + ref);
         QVERIFY2(near(h.value(2).toDouble(), h.value(4).toDouble()), "credit total of header " + ref);
+    }
+
+    // What was written holds whole kuruş, and a new header's totals are its lines' sums to the kuruş.
+    for (const QSqlRecord &l : rows(QStringLiteral("SELECT MUHHARREFNO, MUHHARSIRANO, MUHHARTUTAR FROM MUHHAR WHERE rowid>%1")
+                                        .arg(m_lastLine)))
+        QVERIFY2(wholeKurus(l.value(2).toDouble()),
+                 qPrintable(QStringLiteral("line %1/%2 holds %3").arg(l.value(0).toInt()).arg(l.value(1).toInt())
+                                .arg(l.value(2).toDouble(), 0, 'g', 17)));
+    for (const QSqlRecord &h : rows(QStringLiteral("SELECT MUHFISREFNO, MUHFISBORCTOP, MUHFISALACAKTOP FROM MUHFIS "
+                                                   "WHERE MUHFISREFNO>=%1").arg(m_reference))) {
+        qint64 sums[2] = {0, 0};
+        for (const QSqlRecord &l : rows(QStringLiteral("SELECT MUHHARBATIPI, MUHHARTUTAR FROM MUHHAR WHERE MUHHARREFNO=%1")
+                                            .arg(h.value(0).toInt())))
+            sums[l.value(0).toInt() == 1 ? 0 : 1] += Money::kurus(l.value(1).toDouble());
+        for (int side = 0; side < 2; ++side) {
+            const double total = h.value(1 + side).toDouble();
+            QVERIFY2(wholeKurus(total) && Money::kurus(total) == sums[side],
+                     qPrintable(QStringLiteral("header %1 holds %2, its lines %3 kuruş")
+                                    .arg(h.value(0).toInt()).arg(total, 0, 'g', 17).arg(sums[side])));
+        }
     }
 
     // Each new line is in the kind-1 totals exactly once; other kinds stay as they were.

@@ -2,6 +2,7 @@
 
 #include "HostConnection.h"
 #include "LedgerTypes.h"
+#include "Money.h"
 
 #include <QMap>
 #include <QPair>
@@ -112,6 +113,12 @@ public:
         ++cursorChanges;
     }
 };
+
+// The amount is the double that stands for a whole number of kuruş, as the runs send it.
+inline bool wholeKurus(double amount)
+{
+    return amount == Money::rounded(amount);
+}
 
 // The column "single" with both modes: "one voucher" (true) and "per row" (false).
 void addVoucherModes();

@@ -161,8 +161,9 @@ void PostingTest::headerColumns()
     QCOMPARE(text("MUHFISDOVTUR"), QStringLiteral("0"));
     QCOMPARE(text("MUHFISNO"), QStringLiteral("E'+#000015"));
     QCOMPARE(h.value(QStringLiteral("MUHFISREFNO")).toInt(), 100);
-    QCOMPARE(h.value(QStringLiteral("MUHFISBORCTOP")).toDouble(), -12.3456789);
-    QCOMPARE(h.value(QStringLiteral("MUHFISALACAKTOP")).toDouble(), -12.3456789);
+    // The difference in kuruş, as the grid shows it.
+    QCOMPARE(h.value(QStringLiteral("MUHFISBORCTOP")).toDouble(), -12.35);
+    QCOMPARE(h.value(QStringLiteral("MUHFISALACAKTOP")).toDouble(), -12.35);
     QCOMPARE(text("MUHFISOZELKOD1"), wb.edit2);
     QCOMPARE(text("MUHFISEKCHAR2"), wb.edit1);
     for (const char *c : {"MUHFISHAZKOD", "MUHFISKONTKOD", "MUHFISONAYKOD"})
@@ -194,7 +195,7 @@ void PostingTest::lineColumns_data()
     QTest::addColumn<QByteArray>("zone"); // TZ for the case, when not empty
 
     QTest::newRow("negative difference") << adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), -40.125)
-                                         << -40.125 << "2024-12-31 00:00:00" << QByteArray();
+                                         << -40.13 << "2024-12-31 00:00:00" << QByteArray();
     AdjustmentRow empty = adjustmentRow(QStringLiteral("153"), QStringLiteral("698"), 0);
     empty.AKTUTAR.reset();
     empty.EVRAKTAR = QDate();

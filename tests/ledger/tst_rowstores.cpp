@@ -3,6 +3,8 @@
 #include "AdjustmentRows.h"
 #include "AppError.h"
 #include "ClosingRun.h"
+#include "Formats.h"
+#include "GridFile.h"
 #include "LedgerRowStores.h"
 #include "PostingRun.h"
 #include "RowStore.h"
@@ -53,6 +55,10 @@ private Q_SLOTS:
     void failingStoreEndsTheRun();
     void closingStoresNothing();
     void balanceSheetDatasets();
+    void sameAmountsAfterRestart_data();
+    void sameAmountsAfterRestart();
+    void rowsWithoutCoefficientLeftOut_data();
+    void rowsWithoutCoefficientLeftOut();
 };
 
 void RowStoresTest::readsRows()
@@ -200,3 +206,123 @@ void RowStoresTest::balanceSheetDatasets()
 
 QTEST_GUILESS_MAIN(RowStoresTest)
 #include "tst_rowstores.moc"
+
+void RowStoresTest::sameAmountsAfterRestart_data()
+{
+    addVoucherModes();
+}
+
+// A worksheet posts the same kuruş whether its rows were computed in this run
+// or read back from the grid file, which holds them rounded.
+void RowStoresTest::sameAmountsAfterRestart()
+{
+    QFETCH(bool, single);
+    // Amounts and coefficients whose products and differences are halves of a
+    // kuruş, computed as the grid computes them (some fall just below in binary).
+    const QList<std::tuple<const char *, double, double, const char *>> computed = {
+        {"253", 37509.5, 1.21, "B"}, {"254", 57475.0, 1.107, "B"}, {"255", 1000.25, 5.44535, "A"},
+        {"257", -36820.0, 2.34075, "A"}, {"153", 4000.5, 1.12345, "B"}};
+    Grid live;
+    for (const auto &[account, amount, coefficient, side] : computed) {
+        const double adjusted = amount * coefficient;
+        live.store.appendRecord({QString::fromLatin1(account), QStringLiteral("Hesap"), QDate(2024, 1, 15), amount,
+                                 coefficient, adjusted, QStringLiteral("698"), adjusted - amount, QString::fromLatin1(side),
+                                 QDate(2024, 12, 31), QVariant()});
+    }
+    Grid restarted;
+    GridFile::readContent(restarted.store, GridFile::content(live.store), QStringLiteral("grid"));
+    QCOMPARE(restarted.store.recordCount(), live.store.recordCount());
+
+    // Lines, headers and monthly totals as text with every digit the engine keeps.
+    auto ledger = [](LedgerFixture &f) {
+        QStringList out;
+        for (const QString &sql : {QStringLiteral("SELECT MUHHARREFNO, MUHHARSIRANO, MUHHARMUHKOD, MUHHARBATIPI, MUHHARTUTAR "
+                                                  "FROM MUHHAR ORDER BY MUHHARREFNO, MUHHARSIRANO"),
+                                   QStringLiteral("SELECT MUHFISREFNO, MUHFISBORCTOP, MUHFISALACAKTOP FROM MUHFIS ORDER BY 1"),
+                                   QStringLiteral("SELECT MUHKOD, MUHYIL, MUHAY, MUHBORC, MUHALACAK FROM MUHMIZDEGER "
+                                                  "WHERE MUHRAKTIP=1 ORDER BY 1, 2, 3")}) {
+            for (const QSqlRecord &r : f.rows(sql)) {
+                QStringList values;
+                for (int i = 0; i < r.count(); ++i)
+                    values << (r.value(i).typeId() == QMetaType::Double ? QString::number(r.value(i).toDouble(), 'g', 17)
+                                                                        : r.value(i).toString());
+                out << values.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    };
+    auto postAndClose = [single](LedgerFixture &f, Grid &g) {
+        FakeWorkbench wb;
+        wb.single = single;
+        LedgerState state;
+        PostingRun(f.host, g.adapter, wb, state).run();
+        ClosingRun(f.host, g.adapter, wb, state).run();
+        // Per row, only the last closing voucher carries a balancing line.
+        f.checkInvariants(single);
+    };
+    LedgerFixture before(QStringLiteral("before"));
+    postAndClose(before, live);
+    LedgerFixture after(QStringLiteral("after"));
+    postAndClose(after, restarted);
+    QCOMPARE(ledger(after), ledger(before));
+
+    // Each row's two lines carry what the grid shows as its difference.
+    for (int i = 0; i < live.store.recordCount(); ++i) {
+        const QString shown = Formats::currency(live.adapter.row(i).AKTUTAR.value());
+        QCOMPARE(Formats::currency(restarted.adapter.row(i).AKTUTAR.value()), shown);
+        const QVector<QSqlRecord> lines = before.rows(
+            QStringLiteral("SELECT MUHHARTUTAR FROM MUHHAR WHERE MUHHARMUHKOD='%1' AND MUHHARACIKLAMA='Hesap'")
+                .arg(live.adapter.row(i).HESKOD));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(Formats::currency(lines.first().value(0).toDouble()), shown);
+    }
+}
+
+void RowStoresTest::rowsWithoutCoefficientLeftOut_data()
+{
+    addVoucherModes();
+}
+
+// A row whose coefficient cannot be computed is neither posted nor flagged
+// nor closed; both runs name it with its months, and the other rows go on.
+void RowStoresTest::rowsWithoutCoefficientLeftOut()
+{
+    QFETCH(bool, single);
+    LedgerFixture f;
+    Grid g;
+    for (const char *account : {"153", "253", "255"})
+        g.add(QString::fromLatin1(account), QStringLiteral("698"), 10, QStringLiteral("B"));
+    const QString gap = QStringLiteral("Aralık 2026 endeksi yok (EVRAK TARİHİ)");
+    RowStoreGrid grid(g.store, {}, [&gap](int record) { return record == 1 ? gap : QString(); });
+    FakeWorkbench wb;
+    wb.single = single;
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).run();
+
+    const QString named = QStringLiteral("2. satır (253): ") + gap;
+    QCOMPARE(state.postedCount, 2);
+    QVERIFY(grid.row(0).Sec && !grid.row(1).Sec && grid.row(2).Sec);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='253'")).toInt(), 0);
+    QVERIFY(wb.log.contains(QStringLiteral("KATSAYI hesaplanamadı, fişe alınmadı: ") + named));
+    QVERIFY2(wb.messages.last().contains(QStringLiteral("fişe alınmadı:\r") + named), qPrintable(wb.messages.last()));
+    f.checkInvariants(true);
+
+    // Flagged by hand, it is still not closed.
+    g.store.moveTo(1);
+    g.store.edit();
+    g.store.setValue(AdjustmentRows::Sec, true);
+    g.store.post();
+    ClosingRun(f.host, grid, wb, state).run();
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARACIKLAMA='Hesap 253'")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='698'")).toInt(), 4);
+    QVERIFY(wb.log.contains(QStringLiteral("KATSAYI hesaplanamadı, kapatma fişine alınmadı: ") + named));
+    QVERIFY2(wb.messages.last().startsWith(QStringLiteral("Kapat İşlemi Tamamlandı!\r")), qPrintable(wb.messages.last()));
+
+    // With no other row flagged, the closing says so and names it.
+    for (int i : {0, 2})
+        grid.setPosted(i, false);
+    ClosingRun(f.host, grid, wb, state).run();
+    QCOMPARE(wb.messages.last(), QStringLiteral("Kapatılacak satır bulunamadı: kapatma fişi oluşturulmadı.\rKATSAYI "
+                                                "hesaplanamayan satırlar kapatma fişine alınmadı:\r")
+                                     + named);
+}

@@ -371,6 +371,8 @@ void TestReportEngine::numberFormats_data()
     QTest::newRow("%2.2n groups") << "%2.2n" << 1234567.891 << "1.234.567,89";
     QTest::newRow("%2.2n negative") << "%2.2n" << -1234.5 << "-1.234,50";
     QTest::newRow("%2.2n rounds to zero") << "%2.2n" << -0.001 << "0,00";
+    // 37509.50 × 1.21 is 45386.495 (45386.494999… in binary): printed as the run posts it.
+    QTest::newRow("%2.2n kuruş half") << "%2.2n" << 37509.5 * 1.21 << "45.386,50";
     QTest::newRow("%2.2f no groups") << "%2.2f" << 1234.5 << "1234,50";
     QTest::newRow("%d") << "%d" << 41.6 << "42";
     QTest::newRow("%2,2n comma precision") << "%2,2n" << 12.345 << "12,35";

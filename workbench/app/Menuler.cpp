@@ -143,7 +143,11 @@ TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
     cxGrid1 = new AdjustmentGridWidget(*dxMemData1, *gridHandlers, tabIslem);
     tabIslem->layout()->addWidget(cxGrid1);
     m_ledgerWorkbench = std::make_unique<MenulerLedgerWorkbench>(*this);
-    m_ledgerGrid = std::make_unique<RowStoreGrid>(*dxMemData1, [this](bool locked) { cxGrid1->setEnabled(!locked); });
+    m_coefficientCheck = std::make_unique<CoefficientCheck>(*dxMemData1, *m_gridEnvironment);
+    const auto gap = [this](int record) { return m_coefficientCheck->gap(record); };
+    cxGrid1->setCoefficientGap(gap);
+    connect(CheckBox1, &QCheckBox::toggled, cxGrid1, [this] { cxGrid1->view()->viewport()->update(); });
+    m_ledgerGrid = std::make_unique<RowStoreGrid>(*dxMemData1, [this](bool locked) { cxGrid1->setEnabled(!locked); }, gap);
 
     dxABILANCO1 = new RowStore(QStringLiteral("dxABILANCO1"), this);
     dxPBILANCO = new RowStore(QStringLiteral("dxPBILANCO"), this);
@@ -444,6 +448,7 @@ void TMenuler1::FormShow()
         }, this);
         try {
             indexListing();
+            refreshCoefficientCheck();
         } catch (...) {
         }
         addLogLine(QStringLiteral("ENF. Değerleri Güncellendi..."));
@@ -494,6 +499,13 @@ void TMenuler1::StkGrupMenu1Click()
         }
     }
     EnfDegerForm1->exec();
+    ErrorBox::guard([this] { refreshCoefficientCheck(); }, this);
+}
+
+void TMenuler1::refreshCoefficientCheck()
+{
+    m_coefficientCheck->refresh();
+    cxGrid1->view()->viewport()->update();
 }
 
 void TMenuler1::AboutMenu1Click()
@@ -512,6 +524,7 @@ void TMenuler1::Yenile()
 
 void TMenuler1::dxBarLargeButton3Click()
 {
+    refreshCoefficientCheck();
     PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
 }
 
@@ -527,6 +540,7 @@ void TMenuler1::Button1Click()
 
 void TMenuler1::dxBarLargeButton10Click()
 {
+    refreshCoefficientCheck();
     ClosingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
 }
 

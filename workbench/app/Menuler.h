@@ -25,6 +25,7 @@ class GridHandlers;
 class MenulerGridEnvironment;
 class MenulerLedgerWorkbench;
 class RowStoreGrid;
+class CoefficientCheck;
 class RowStoreBalanceSheet;
 class RowStoreReportDataset;
 class ReportDataset;
@@ -118,10 +119,13 @@ private:
     void buildCommands();
     void storeCurrentRow();
     void openGridFile();
+    // Reads the index table again for the KATSAYI marks and the runs.
+    void refreshCoefficientCheck();
 
     Ansi::Encoding m_logEncoding = Ansi::Encoding::Ansi;
     std::unique_ptr<MenulerGridEnvironment> m_gridEnvironment;
     std::unique_ptr<MenulerLedgerWorkbench> m_ledgerWorkbench;
+    std::unique_ptr<CoefficientCheck> m_coefficientCheck;
     std::unique_ptr<RowStoreGrid> m_ledgerGrid;
     std::unique_ptr<RowStoreBalanceSheet> m_balanceSheet;
     std::vector<std::unique_ptr<RowStoreReportDataset>> m_reportDatasets;

@@ -46,6 +46,32 @@ public:
         }
         return RowStoreModel::headerData(section, orientation, role);
     }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (m_gap && index.isValid() && index.column() == columnOf(KATSAYI)
+            && (role == Qt::ToolTipRole || role == Qt::DecorationRole || role == Qt::BackgroundRole
+                || role == Qt::ForegroundRole)) {
+            const QString gap = m_gap(index.row());
+            if (!gap.isEmpty()) {
+                switch (role) {
+                case Qt::ToolTipRole:
+                    return QStringLiteral("KATSAYI hesaplanamıyor: %1.\nBu satır fişe ve kapatma fişine alınmaz; "
+                                          "endeks girildikten sonra Tarih yeniden girilince hesaplanır.")
+                        .arg(gap);
+                case Qt::DecorationRole:
+                    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+                case Qt::BackgroundRole:
+                    return QColor(0xf8, 0xd7, 0xda);
+                default:
+                    return QColor(0x84, 0x20, 0x29);
+                }
+            }
+        }
+        return RowStoreModel::data(index, role);
+    }
+
+    std::function<QString(int)> m_gap;
 };
 
 QString currencyText(const QVariant &value)
@@ -417,6 +443,12 @@ AdjustmentGridWidget::AdjustmentGridWidget(RowStore &rows, GridHandlers &handler
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateNavigator(); });
     updateNavigator();
     syncFromStore();
+}
+
+void AdjustmentGridWidget::setCoefficientGap(std::function<QString(int record)> gap)
+{
+    static_cast<AdjustmentModel *>(m_model)->m_gap = std::move(gap);
+    m_view->viewport()->update();
 }
 
 QToolButton *AdjustmentGridWidget::navButton(const QString &name, const QString &text, const QString &tip)

@@ -106,6 +106,10 @@ public:
     // a cell editor goes in as if the row were left. False when it was refused.
     bool commitEdit() { return m_view->commitOpenEditor(); }
 
+    // Why a record's coefficient cannot be computed (empty: it can); the
+    // KATSAYI cell of such a row is marked and its tooltip says why.
+    void setCoefficientGap(std::function<QString(int record)> gap);
+
     // The navigator asks before deleting; tests turn it off.
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
 

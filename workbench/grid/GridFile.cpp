@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "AppError.h"
 #include "Formats.h"
+#include "Money.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -217,7 +218,6 @@ struct Conventions
     const DateShape &date = dateShape();
     QChar decimal = Formats::decimalSeparator();
     char separator = decimal.unicode() < 0x80 ? decimal.toLatin1() : 0; // the writer's, when ASCII
-    int currencyDecimals = Formats::currencyDecimals();
 };
 
 QVariant parseIn(const FieldDef &field, QStringView text, const Conventions &conventions)
@@ -343,7 +343,9 @@ void appendValue(QByteArray &out, const FieldDef &field, const QVariant &value, 
     case FieldType::Float: {
         const char separator = style.separator;
         const bool coefficient = field.type == FieldType::Float;
-        int length = separator ? Formats::fixedAscii(value.toDouble(), coefficient ? 5 : style.currencyDecimals, number) : -1;
+        // Amounts in kuruş, as the grid shows and the runs post them.
+        const double shown = coefficient ? value.toDouble() : Money::rounded(value.toDouble());
+        int length = separator ? Formats::fixedAscii(shown, coefficient ? 5 : Formats::currencyDecimals(), number) : -1;
         if (length < 0)
             break;
         char *p = number;
@@ -387,7 +389,7 @@ QString valueText(const FieldDef &field, const QVariant &value)
     case FieldType::DateTime:
         return Formats::dateTime(value.toDateTime());
     case FieldType::Currency:
-        return Formats::fixed(value.toDouble(), Formats::currencyDecimals());
+        return Formats::fixed(Money::rounded(value.toDouble()), Formats::currencyDecimals());
     case FieldType::Float:
         return coefficientText(value.toDouble());
     case FieldType::Integer:

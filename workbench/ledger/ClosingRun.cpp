@@ -24,15 +24,17 @@ void ClosingRun::run()
 
     QVector<int> qualifying;
     QStringList keys;
+    LeftOutRows leftOut(QStringLiteral("kapatma fişine alınmadı"));
     for (int i = 0; i < m_grid.rowCount(); ++i) {
         const AdjustmentRow row = m_grid.row(i);
-        if (namesBothAccounts(row) && row.Sec) {
+        if (namesBothAccounts(row) && row.Sec && !leftOut.leaveOut(i, row)) {
             qualifying.append(i);
             keys.append(RunRecords::rowKey(row));
         }
     }
     if (qualifying.isEmpty()) {
-        m_workbench.showMessage(QStringLiteral("Kapatılacak satır bulunamadı: kapatma fişi oluşturulmadı."));
+        leftOut.log(m_workbench);
+        m_workbench.showMessage(QStringLiteral("Kapatılacak satır bulunamadı: kapatma fişi oluşturulmadı.") + leftOut.note());
         return;
     }
     if (closedBefore(keys)
@@ -79,9 +81,10 @@ void ClosingRun::run()
     }
     for (const QString &number : std::as_const(numbers))
         logVoucher(m_workbench, number);
+    leftOut.log(m_workbench);
 
     wait.release();
-    m_workbench.showMessage(QStringLiteral("Kapat İşlemi Tamamlandı!") + cr + hostCheckReminder());
+    m_workbench.showMessage(QStringLiteral("Kapat İşlemi Tamamlandı!") + leftOut.note() + cr + hostCheckReminder());
 }
 
 bool ClosingRun::closedBefore(const QStringList &keys)

@@ -17,7 +17,10 @@ QString textAt(const RowStore &store, int record, const QString &field)
 
 } // namespace
 
-RowStoreGrid::RowStoreGrid(RowStore &rows, std::function<void(bool)> lock) : m_rows(rows), m_lock(std::move(lock)) {}
+RowStoreGrid::RowStoreGrid(RowStore &rows, std::function<void(bool)> lock, std::function<QString(int)> gap)
+    : m_rows(rows), m_lock(std::move(lock)), m_gap(std::move(gap))
+{
+}
 
 int RowStoreGrid::rowCount() const
 {
@@ -38,6 +41,8 @@ AdjustmentRow RowStoreGrid::row(int index) const
     r.BA = textAt(m_rows, index, QStringLiteral("BA"));
     r.EVRAKTAR = m_rows.valueAt(index, m_rows.checkedFieldIndex(QStringLiteral("EVRAKTAR"))).toDate();
     r.Sec = m_rows.valueAt(index, m_rows.checkedFieldIndex(QStringLiteral("Sec"))).toBool();
+    if (m_gap)
+        r.coefficientGap = m_gap(index);
     return r;
 }
 

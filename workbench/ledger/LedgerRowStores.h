@@ -13,8 +13,9 @@ class RowStore;
 class RowStoreGrid : public AdjustmentGrid
 {
 public:
-    // lock(true) disables the grid widget, lock(false) enables it.
-    RowStoreGrid(RowStore &rows, std::function<void(bool)> lock);
+    // lock(true) disables the grid widget, lock(false) enables it; gap gives a
+    // record's AdjustmentRow::coefficientGap (none: every coefficient counts as computed).
+    RowStoreGrid(RowStore &rows, std::function<void(bool)> lock, std::function<QString(int)> gap = {});
 
     int rowCount() const override;
     AdjustmentRow row(int index) const override;
@@ -26,6 +27,7 @@ public:
 private:
     RowStore &m_rows;
     std::function<void(bool)> m_lock;
+    std::function<QString(int)> m_gap;
 };
 
 // The workbench's balance-sheet datasets dxABILANCO1 and dxPBILANCO as the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Money.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,6 +22,9 @@ struct AdjustmentRow
     QString BA;
     QDate EVRAKTAR;
     bool Sec = false;
+    // Why the row's coefficient cannot be computed, naming the index months
+    // it lacks; empty when it can. The grid knows; the runs leave such a row out.
+    QString coefficientGap;
 };
 
 // The grid's rows (dxMemData1) as the posting and closing runs see them.
@@ -90,10 +95,17 @@ struct LedgerState
     qint32 postedCount = 0;      // rows posted by the last posting run
     CarryPoint carry;
 
-    // Totals of the current voucher's lines and what its header holds now, so
-    // that the header can be kept equal to its lines.
-    double lineDebit = 0;
-    double lineCredit = 0;
-    double headerDebit = 0;
-    double headerCredit = 0;
+    // Totals of the current voucher's lines and what its header holds now, in
+    // kuruş, so that the header can be kept equal to its lines.
+    qint64 lineDebit = 0;
+    qint64 lineCredit = 0;
+    qint64 headerDebit = 0;
+    qint64 headerCredit = 0;
 };
+
+// What a row posts: its difference in whole kuruş, rounded as the grid shows
+// it (an empty difference posts 0).
+inline qint64 postedKurus(const AdjustmentRow &row)
+{
+    return Money::kurus(row.AKTUTAR.value_or(0.0));
+}

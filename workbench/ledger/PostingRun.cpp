@@ -19,9 +19,13 @@ void PostingRun::run()
     reconcile();
     RunWaitCursor wait(m_workbench);
     const QString intentPath = RunRecords::intentPath(m_workbench.gridFileName());
+    LeftOutRows leftOut(QStringLiteral("fişe alınmadı"));
 
     for (int i = 0; i < m_grid.rowCount(); ++i) {
         const AdjustmentRow row = m_grid.row(i);
+        // Left unflagged: it posts once its index is there.
+        if (namesBothAccounts(row) && !row.Sec && leftOut.leaveOut(i, row))
+            continue;
         bool recorded = false;
         if (namesBothAccounts(row) && !row.Sec) {
             const bool single = m_workbench.singleVoucher();
@@ -49,9 +53,10 @@ void PostingRun::run()
 
     wait.release();
     m_grid.setLocked(true);
+    leftOut.log(m_workbench);
     m_workbench.addLogLine(QStringLiteral("Toplam:") + QString::number(m_state.postedCount)
                            + QStringLiteral(" Fiş Oluşturuldu."));
-    m_workbench.showMessage(QStringLiteral("İşlem Tamamlandı!") + QLatin1Char('\r') + hostCheckReminder());
+    m_workbench.showMessage(QStringLiteral("İşlem Tamamlandı!") + leftOut.note() + QLatin1Char('\r') + hostCheckReminder());
     m_workbench.addLogLine(QStringLiteral("İşlem Tamamlandı."));
 }
 

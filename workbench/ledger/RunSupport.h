@@ -4,6 +4,8 @@
 #include "LedgerTypes.h"
 #include "VoucherWriter.h"
 
+#include <QStringList>
+
 // Shows the SQL-wait cursor while a run lasts, and the default one again
 // however the run ends.
 class RunWaitCursor
@@ -32,6 +34,49 @@ inline bool namesBothAccounts(const AdjustmentRow &row)
 {
     return !row.HESKOD.isEmpty() && !row.EDHESKOD.isEmpty();
 }
+
+// The row's coefficient could be computed from the index table.
+inline bool coefficientComputed(const AdjustmentRow &row)
+{
+    return row.coefficientGap.isEmpty();
+}
+
+// Rows a run leaves out because their coefficient cannot be computed: they
+// would post a zero or stale coefficient. Each is named, with the index months
+// it lacks, in the run's log and message.
+class LeftOutRows
+{
+public:
+    // `what` says what the row missed ("fişe alınmadı").
+    explicit LeftOutRows(QString what) : m_what(std::move(what)) {}
+
+    // True, and the row noted, when its coefficient cannot be computed.
+    bool leaveOut(int index, const AdjustmentRow &row)
+    {
+        if (coefficientComputed(row))
+            return false;
+        m_rows << QStringLiteral("%1. satır (%2): %3").arg(index + 1).arg(row.HESKOD, row.coefficientGap);
+        return true;
+    }
+    void log(LedgerWorkbench &workbench) const
+    {
+        for (const QString &row : m_rows)
+            workbench.addLogLine(QStringLiteral("KATSAYI hesaplanamadı, ") + m_what + QStringLiteral(": ") + row);
+    }
+    // The lines for the run's message, each after a carriage return; empty when none.
+    QString note() const
+    {
+        if (m_rows.isEmpty())
+            return {};
+        const QChar cr = QLatin1Char('\r');
+        return cr + QStringLiteral("KATSAYI hesaplanamayan satırlar ") + m_what + QLatin1Char(':') + cr
+               + m_rows.join(cr);
+    }
+
+private:
+    QString m_what;
+    QStringList m_rows;
+};
 
 // The reminder both runs end with.
 inline QString hostCheckReminder()

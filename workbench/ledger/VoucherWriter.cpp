@@ -5,6 +5,7 @@
 #include "HostConnection.h"
 #include "HostQuery.h"
 #include "HostSql.h"
+#include "Money.h"
 
 #include <QTime>
 
@@ -67,14 +68,15 @@ const char kTotalsInsert[] =
     "INSERT INTO MUHMIZDEGER(MUHKOD,MUHYIL,MUHAY,MUHRAKTIP,MUHBORC,MUHALACAK) VALUES (:pKOD,:pYIL,:pAY,:pTIP,:pBORC,:pALACAK )";
 
 // The header's totals from the lines this row wrote, summed by the server in
-// the columns' own decimals, so that they come out exactly as the lines' sums.
+// whole kuruş, so that they come out exactly as the lines' sums on either
+// engine (the embedded one keeps amounts as doubles).
 // %1 is empty for a header written with this row, else the column itself.
 const char kHeaderTotals[] =
     "UPDATE MUHFIS SET "
-    "MUHFISBORCTOP=%1(SELECT ISNULL(SUM(MUHHARTUTAR),0) FROM MUHHAR WHERE MUHHARREFNO=:pREF1 AND MUHHARSIRANO>=:pSIRA1 "
-    "AND MUHHARBATIPI=1),"
-    "MUHFISALACAKTOP=%2(SELECT ISNULL(SUM(MUHHARTUTAR),0) FROM MUHHAR WHERE MUHHARREFNO=:pREF2 AND MUHHARSIRANO>=:pSIRA2 "
-    "AND MUHHARBATIPI<>1) "
+    "MUHFISBORCTOP=(%1(SELECT ISNULL(SUM(ROUND(MUHHARTUTAR*100,0)),0) FROM MUHHAR WHERE MUHHARREFNO=:pREF1 "
+    "AND MUHHARSIRANO>=:pSIRA1 AND MUHHARBATIPI=1))/100.0,"
+    "MUHFISALACAKTOP=(%2(SELECT ISNULL(SUM(ROUND(MUHHARTUTAR*100,0)),0) FROM MUHHAR WHERE MUHHARREFNO=:pREF2 "
+    "AND MUHHARSIRANO>=:pSIRA2 AND MUHHARBATIPI<>1))/100.0 "
     "WHERE MUHFISREFNO=:pREF";
 
 const char kNet698[] = "SELECT ISNULL(SUM(CASE WHEN MUHHARBATIPI=1 THEN MUHHARTUTAR ELSE 0 END),0)"
@@ -134,7 +136,7 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
                                                     document.integer(QStringLiteral("EVRHANEBOY")),
                                                     document.integer(QStringLiteral("EVRNO")));
 
-    const double amount = row.AKTUTAR.value_or(0.0);
+    const qint64 amount = postedKurus(row);
     const QVariant date = sentDate(row.EVRAKTAR);
     const QVariant zeroDate = HostSql::zeroDateTime(engine);
     const QString preparer = filled(m_workbench.preparer());
@@ -147,8 +149,8 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
         .bind(QStringLiteral("pMUHFISYEVNO"), 0)
         .bind(QStringLiteral("pMUHFISREFNO"), voucherReference)
         .bind(QStringLiteral("pMUHFISKAYITONC"), 4)
-        .bind(QStringLiteral("pMUHFISBORCTOP"), amount)
-        .bind(QStringLiteral("pMUHFISALACAKTOP"), amount)
+        .bind(QStringLiteral("pMUHFISBORCTOP"), Money::lira(amount))
+        .bind(QStringLiteral("pMUHFISALACAKTOP"), Money::lira(amount))
         .bind(QStringLiteral("pMUHFISDOVBORCTOP"), 0)
         .bind(QStringLiteral("pMUHFISDOVALACAKTOP"), 0)
         .bind(QStringLiteral("pMUHFISMASMER"), empty)
@@ -223,7 +225,7 @@ void VoucherWriter::insertLine(const Line &line)
         .bind(QStringLiteral("pMUHHARMUHKOD"), filled(line.account))
         .bind(QStringLiteral("pMUHHARACIKLAMA"), filled(line.text))
         .bind(QStringLiteral("pMUHHARBATIPI"), line.side)
-        .bind(QStringLiteral("pMUHHARTUTAR"), line.amount)
+        .bind(QStringLiteral("pMUHHARTUTAR"), Money::lira(line.kurus))
         .bind(QStringLiteral("pMUHHARDOVKOD"), empty)
         .bind(QStringLiteral("pMUHHARDOVTUR"), empty)
         .bind(QStringLiteral("pMUHHARDOVTUTAR"), 0)
@@ -276,17 +278,16 @@ void VoucherWriter::insertLine(const Line &line)
     if (m_firstLine == 0 || line.number < m_firstLine)
         m_firstLine = line.number;
     if (line.side == 1)
-        m_state.lineDebit += line.amount;
+        m_state.lineDebit += line.kurus;
     else
-        m_state.lineCredit += line.amount;
+        m_state.lineCredit += line.kurus;
 }
 
 void VoucherWriter::MuhHarInsert(const AdjustmentRow &row)
 {
     const qint32 sira = highestLineNumber();
     const bool debit = row.BA == QLatin1String("B");
-    Line account{row.EVRAKTAR, debit ? sira + 1 : sira + 2, row.HESKOD, row.HESADI, debit ? 1 : 2,
-                 row.AKTUTAR.value_or(0.0)};
+    Line account{row.EVRAKTAR, debit ? sira + 1 : sira + 2, row.HESKOD, row.HESADI, debit ? 1 : 2, postedKurus(row)};
     Line adjustment = account;
     adjustment.number = debit ? sira + 2 : sira + 1;
     adjustment.account = row.EDHESKOD;
@@ -306,7 +307,7 @@ void VoucherWriter::MuhMizanIsle()
         QString account;
         QDate date;
         bool debit;
-        double amount;
+        double amount; // whole kuruş, as the line holds it
     };
     QVector<NewLine> lines;
     {
@@ -319,7 +320,7 @@ void VoucherWriter::MuhMizanIsle()
             lines.append({query.integer(QStringLiteral("MUHHARSIRANO")), query.text(QStringLiteral("MUHHARMUHKOD")),
                           query.date(QStringLiteral("MUHHAREVRAKTAR")),
                           query.integer(QStringLiteral("MUHHARBATIPI")) == 1,
-                          query.number(QStringLiteral("MUHHARTUTAR"))});
+                          Money::rounded(query.number(QStringLiteral("MUHHARTUTAR")))});
     }
 
     for (const NewLine &line : std::as_const(lines)) {
@@ -355,15 +356,15 @@ void VoucherWriter::MuhMizanIsle()
 void VoucherWriter::MUHKapatmaYap(const AdjustmentRow &row)
 {
     const bool debit = row.BA == QLatin1String("B");
-    insertLine(Line{row.EVRAKTAR, highestLineNumber() + 1, row.EDHESKOD, row.HESADI, debit ? 1 : 2,
-                    row.AKTUTAR.value_or(0.0)});
+    insertLine(Line{row.EVRAKTAR, highestLineNumber() + 1, row.EDHESKOD, row.HESADI, debit ? 1 : 2, postedKurus(row)});
 }
 
 void VoucherWriter::KapatSONU(const QDate &voucherDate)
 {
     HostQuery query(m_host, sql(kNet698));
     query.bind(QStringLiteral("pREF"), m_state.voucherReference).exec();
-    const double net = query.next() ? query.number(QStringLiteral("NET")) : 0.0;
+    // The lines are whole kuruş: so is their net, once the engine's binary sum is read back.
+    const qint64 net = query.next() ? Money::kurus(query.number(QStringLiteral("NET"))) : 0;
 
     Line line;
     line.date = voucherDate;
@@ -371,12 +372,12 @@ void VoucherWriter::KapatSONU(const QDate &voucherDate)
         line.account = m_workbench.closingCreditAccount();
         line.side = 2;
         line.text = QStringLiteral("GEÇMİŞ YILLAR ZARARLARI");
-        line.amount = net;
+        line.kurus = net;
     } else {
         line.account = m_workbench.closingDebitAccount();
         line.side = 1;
         line.text = QStringLiteral("GEÇMİŞ YILLAR KARLARI");
-        line.amount = net == 0 ? 0.0 : -net;
+        line.kurus = -net;
     }
     line.number = highestLineNumber() + 1;
     insertLine(line);
@@ -388,8 +389,8 @@ void VoucherWriter::syncHeaderTotals()
         return;
     // A header written with this row covers these lines alone; an earlier one
     // already holds the lines before them.
-    const QString base = m_headerWritten ? QString() : QStringLiteral("MUHFISBORCTOP+");
-    const QString baseCredit = m_headerWritten ? QString() : QStringLiteral("MUHFISALACAKTOP+");
+    const QString base = m_headerWritten ? QString() : QStringLiteral("ROUND(MUHFISBORCTOP*100,0)+");
+    const QString baseCredit = m_headerWritten ? QString() : QStringLiteral("ROUND(MUHFISALACAKTOP*100,0)+");
     HostQuery update(m_host, sql(kHeaderTotals).arg(base, baseCredit));
     update.bind(QStringLiteral("pREF1"), m_state.voucherReference)
         .bind(QStringLiteral("pSIRA1"), m_firstLine)

@@ -51,7 +51,7 @@ private:
         QString account;
         QString text;
         int side = 1;
-        double amount = 0;
+        qint64 kurus = 0;
     };
 
     qint32 highestLineNumber();

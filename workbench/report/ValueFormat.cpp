@@ -1,6 +1,7 @@
 #include "ValueFormat.h"
 
 #include "Formats.h"
+#include "Money.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -177,16 +178,18 @@ QString formatPercent(const QString &pattern, double value, QChar decimal, QChar
         case 'n':
         case 'm': {
             const int decimals = prec >= 0 ? prec : (type == QLatin1Char('m') ? Formats::currencyDecimals() : 2);
-            QString digits = QString::number(std::fabs(value), 'f', decimals);
+            // Two decimals are kuruş: rounded as the grid shows and the runs post them.
+            const double shown = decimals == 2 ? Money::rounded(value) : value;
+            QString digits = QString::number(std::fabs(shown), 'f', decimals);
             QString whole = digits.section(QLatin1Char('.'), 0, 0);
             const QString frac = digits.section(QLatin1Char('.'), 1, 1);
             if (type != QLatin1Char('f'))
                 whole = group(whole, thousands);
             text = whole + (frac.isEmpty() ? QString() : decimal + frac);
-            if (value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+            if (shown < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]"))))
                 text.prepend(QLatin1Char('-'));
             if (type == QLatin1Char('m'))
-                text = Formats::locale().toCurrencyString(value, Formats::locale().currencySymbol(), decimals);
+                text = Formats::locale().toCurrencyString(shown, Formats::locale().currencySymbol(), decimals);
             break;
         }
         case 'e': text = QString::number(value, 'E', prec >= 0 ? prec : 15).replace(QLatin1Char('.'), decimal); break;
