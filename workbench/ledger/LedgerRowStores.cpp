@@ -58,6 +58,8 @@ void RowStoreGrid::storePending()
 
 void RowStoreGrid::setPosted(int index, bool posted)
 {
+    // Once per run, not once per row, are the grid files written: by the next store.
+    const HooksDisabled quiet(m_rows);
     m_rows.moveTo(index);
     m_rows.edit();
     m_rows.setValue(QStringLiteral("Sec"), posted);
