@@ -13,10 +13,18 @@
 
 namespace {
 
+void mark(const char *step)
+{
+    std::printf("%s\n", step);
+    std::fflush(stdout);
+}
+
 // KORVEN_AUTOPOST=1 (one voucher) or 2 (per row), for the test that kills
-// posting runs: logs in with the settings file, runs "Fiş Oluştur" through its
-// own action, closes the workbench and ends. Messages go to the standard output, errors to the
-// standard error, questions are answered Yes.
+// posting runs and the end-to-end bench: logs in with the settings file, runs
+// "Fiş Oluştur" through its own action, closes the workbench and ends. With
+// KORVEN_AUTOPOST_ALL set, "Kapatma Hesabı" and "[x]" follow. Each step's
+// name is printed as it begins, "Son" at the end. Messages go to the standard
+// output, errors to the standard error, questions are answered Yes.
 void autoPost(bool single)
 {
     Program::setInformHook([](const QString &text) { std::printf("%s\n", qPrintable(text)); });
@@ -26,9 +34,15 @@ void autoPost(bool single)
         QTimer::singleShot(0, Menuler1, [single] {
             Menuler1->cxCheckBox1->setChecked(single);
             // Tells the test that the run itself begins, after the login's own work.
-            std::printf("Fiş Oluştur\n");
-            std::fflush(stdout);
+            mark("Fiş Oluştur");
             Menuler1->actPost->trigger();
+            if (qEnvironmentVariableIsSet("KORVEN_AUTOPOST_ALL")) {
+                mark("Kapatma Hesabı");
+                Menuler1->actClose->trigger();
+                mark("[x]");
+                Menuler1->Button1->click();
+            }
+            mark("Son");
             Menuler1->close();
         });
         Login1->BitBtn1->click();
