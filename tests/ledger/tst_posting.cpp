@@ -919,7 +919,11 @@ void PostingTest::openVoucherChangedBetweenRows_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("a line added") << "INSERT INTO MUHHAR (MUHHARREFNO, MUHHARSIRANO, MUHHARMUHKOD, MUHHARBATIPI, "
                                      "MUHHARTUTAR, MUHHAREVRAKTAR) VALUES (100, 3, '999', 1, 7, '2024-12-31 00:00:00')";
-    QTest::newRow("a line deleted") << "DELETE FROM MUHHAR WHERE MUHHARSIRANO=2";
+    QTest::newRow("its last line deleted") << "DELETE FROM MUHHAR WHERE MUHHARSIRANO=2";
+    QTest::newRow("its first line deleted") << "DELETE FROM MUHHAR WHERE MUHHARSIRANO=1";
+    // As the host product changes a voucher: with its header's totals.
+    QTest::newRow("a line changed with the header's totals")
+        << "UPDATE MUHHAR SET MUHHARTUTAR=11 WHERE MUHHARSIRANO=1; UPDATE MUHFIS SET MUHFISBORCTOP=11";
     QTest::newRow("the voucher deleted") << "DELETE FROM MUHHAR; DELETE FROM MUHFIS";
 }
 

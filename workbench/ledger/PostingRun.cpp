@@ -12,11 +12,14 @@
 
 namespace {
 
-// Whether the open voucher is as the run left it: its header, and above the
-// run's first line exactly the lines the run wrote.
+// Whether the open voucher is as the run left it: its header with the totals
+// the run gave it, its lines from the run's first to its last and none above.
+// Each an index lookup, so that the check costs the same at every row.
 const char kOpenVoucher[] =
-    "SELECT (SELECT COUNT(*) FROM MUHFIS WHERE MUHFISREFNO=:pREF1 AND MUHFISNO=:pNO) AS H,COUNT(*) AS N,"
-    "ISNULL(MAX(MUHHARSIRANO),0) AS HI FROM MUHHAR WHERE MUHHARREFNO=:pREF2 AND MUHHARSIRANO>=:pFIRST";
+    "SELECT F.MUHFISBORCTOP AS B,F.MUHFISALACAKTOP AS A,"
+    "(SELECT MIN(MUHHARSIRANO) FROM MUHHAR WHERE MUHHARREFNO=:pREF1 AND MUHHARSIRANO>=:pFIRST) AS LO,"
+    "(SELECT MAX(MUHHARSIRANO) FROM MUHHAR WHERE MUHHARREFNO=:pREF2) AS HI "
+    "FROM MUHFIS F WHERE F.MUHFISREFNO=:pREF AND F.MUHFISNO=:pNO";
 
 // At most this many rows are named in a message; the rest are counted.
 constexpr int kNamed = 10;
@@ -71,9 +74,8 @@ void PostingRun::run()
                 logVoucher(m_workbench, m_state.voucherNumber);
                 if (single) {
                     if (headerDue)
-                        open = {m_state.voucherReference, m_state.voucherNumber, line, line, 0};
+                        open = {m_state.voucherReference, m_state.voucherNumber, line, line};
                     open.last = line + 1;
-                    open.lines += 2;
                     headerDue = false;
                 }
                 ++m_state.postedCount;
@@ -109,12 +111,14 @@ void PostingRun::checkOpenVoucher(const OpenVoucher &open)
 {
     HostQuery query(m_host, QString::fromLatin1(kOpenVoucher));
     query.bind(QStringLiteral("pREF1"), open.reference)
-        .bind(QStringLiteral("pNO"), open.number)
-        .bind(QStringLiteral("pREF2"), open.reference)
         .bind(QStringLiteral("pFIRST"), open.first)
+        .bind(QStringLiteral("pREF2"), open.reference)
+        .bind(QStringLiteral("pREF"), open.reference)
+        .bind(QStringLiteral("pNO"), open.number)
         .exec();
-    if (query.next() && query.integer(QStringLiteral("H")) == 1 && query.integer(QStringLiteral("N")) == open.lines
-        && query.integer(QStringLiteral("HI")) == open.last)
+    if (query.next() && wholeKurus(query.number(QStringLiteral("B"))) == wholeKurus(m_state.headerDebit)
+        && wholeKurus(query.number(QStringLiteral("A"))) == wholeKurus(m_state.headerCredit)
+        && query.integer(QStringLiteral("LO")) == open.first && query.integer(QStringLiteral("HI")) == open.last)
         return;
     throw AppError(QStringLiteral("%1 numaralı fiş bu işlemin bıraktığı gibi değil: fiş silinmiş ya da başka bir "
                                   "program fişe satır eklemiş veya fişten satır silmiş. Fiş oluşturma durduruldu; "

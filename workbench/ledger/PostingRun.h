@@ -38,7 +38,6 @@ private:
         QString number;
         qint32 first = 0; // the first line this run wrote into it
         qint32 last = 0;  // the last
-        int lines = 0;    // how many
     };
 
     void settle(HostLines *held);
