@@ -839,9 +839,7 @@ void PostingTest::damagedJournal()
     wb.answer = false;
     PostingRun(f.host, grid, wb, restarted).run();
     QCOMPARE(wb.questions.size(), 1);
-    QVERIFY2(wb.questions.first().contains("1. satır: EDF000015 numaralı fiş")
-                 && wb.questions.first().contains("2. satır: EDF0000"),
-             qPrintable(wb.questions.first()));
+    QVERIFY2(wb.questions.first().contains("EDF000015 numaralı fiş: 1., 2. satırlar"), qPrintable(wb.questions.first()));
     QCOMPARE(grid.rows[0].Sec && grid.rows[1].Sec, true);
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt(), 4);
     f.checkInvariants(true);
@@ -861,15 +859,19 @@ void PostingTest::alreadyPosted_data()
     AdjustmentRow aPosted = a;
     aPosted.Sec = true;
     QTest::newRow("[x] then run, No") << QVector<AdjustmentRow>{a, b} << QString() << QVector<AdjustmentRow>{a, b}
-                                      << false << QStringList{"1. satır", "2. satır"} << 0;
+                                      << false << QStringList{"EDF000015 numaralı fiş: 1., 2. satırlar"} << 0;
     QTest::newRow("[x] then run, Yes") << QVector<AdjustmentRow>{a, b} << QString() << QVector<AdjustmentRow>{a, b}
-                                       << true << QStringList{"1. satır", "2. satır"} << 4;
+                                       << true << QStringList{"EDF000015 numaralı fiş: 1., 2. satırlar"} << 4;
+    QTest::newRow("rows in two vouchers")
+        << QVector<AdjustmentRow>{a, b} << "UPDATE MUHHAR SET MUHHARNO='EDF000099' WHERE MUHHARSIRANO>2;"
+        << QVector<AdjustmentRow>{b, a} << false
+        << QStringList{"EDF000099 numaralı fiş: 1. satır", "EDF000015 numaralı fiş: 2. satır"} << 0;
     QTest::newRow("vouchers deleted by the accountant")
         << QVector<AdjustmentRow>{a, b} << "DELETE FROM MUHHAR; DELETE FROM MUHFIS;" << QVector<AdjustmentRow>{a, b}
         << false << QStringList{} << 4;
-    QTest::newRow("two like rows, one in the host") << QVector<AdjustmentRow>{a} << QString()
-                                                    << QVector<AdjustmentRow>{a, a} << false << QStringList{"1. satır"}
-                                                    << 2;
+    QTest::newRow("two like rows, one in the host")
+        << QVector<AdjustmentRow>{a} << QString() << QVector<AdjustmentRow>{a, a} << false
+        << QStringList{"EDF000015 numaralı fiş: 1. satır"} << 2;
     QTest::newRow("a flagged row answers for its own lines")
         << QVector<AdjustmentRow>{a} << QString() << QVector<AdjustmentRow>{aPosted, a} << false << QStringList{} << 2;
 }
@@ -904,10 +906,11 @@ void PostingTest::alreadyPosted()
     wb.log.clear();
     PostingRun(f.host, grid, wb, state).run();
     QCOMPARE(wb.questions.size(), named.isEmpty() ? 0 : 1);
-    for (const QString &row : named)
-        QVERIFY2(wb.questions.first().contains(row + ": EDF0000"), qPrintable(wb.questions.first()));
-    if (!named.isEmpty())
-        QCOMPARE(wb.questions.first().count(QStringLiteral(" numaralı fiş")), named.size());
+    if (!named.isEmpty()) {
+        const QString question = wb.questions.first();
+        QVERIFY2(question.contains("\r" + named.join('\r') + "\r"), qPrintable(question));
+        QCOMPARE(question.count(QStringLiteral(" numaralı fiş")), named.size());
+    }
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt() - before, newLines);
     for (const AdjustmentRow &row : std::as_const(grid.rows))
         QVERIFY(row.Sec);

@@ -8,6 +8,8 @@
 #include "RunSupport.h"
 #include "VoucherWriter.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace {
@@ -24,12 +26,23 @@ const char kOpenVoucher[] =
 // At most this many rows are named in a message; the rest are counted.
 constexpr int kNamed = 10;
 
-QString listed(const QStringList &items, const QString &separator)
+QString listed(const QStringList &items, const QString &separator, const QString &more = QStringLiteral("satır"))
 {
     QStringList shown = items.mid(0, kNamed);
     if (items.size() > kNamed)
-        shown.append(QStringLiteral("… ve %1 satır daha").arg(items.size() - kNamed));
+        shown.append(QStringLiteral("… ve %1 %2 daha").arg(items.size() - kNamed).arg(more));
     return shown.join(separator);
+}
+
+// "3. satır", "1., 2., 5. satırlar" (at most kNamed, then the count).
+QString rowNumbers(const QList<int> &rows)
+{
+    QStringList numbers;
+    for (int row : rows.mid(0, kNamed))
+        numbers.append(QStringLiteral("%1.").arg(row + 1));
+    if (rows.size() > kNamed)
+        numbers.append(QStringLiteral("… (toplam %1)").arg(rows.size()));
+    return numbers.join(QStringLiteral(", ")) + (rows.size() == 1 ? QStringLiteral(" satır") : QStringLiteral(" satırlar"));
 }
 
 } // namespace
@@ -134,21 +147,28 @@ QSet<int> PostingRun::askAboutPosted(HostLines &held)
         if (const AdjustmentRow row = m_grid.row(i); namesBothAccounts(row) && row.Sec)
             held.claim(row);
     QList<int> found;
-    QStringList named;
+    QStringList vouchers; // in the order first met
+    QHash<QString, QList<int>> rowsOf;
     for (int i = 0; i < m_grid.rowCount(); ++i) {
         const AdjustmentRow row = m_grid.row(i);
         if (!namesBothAccounts(row) || row.Sec)
             continue;
         if (const std::optional<QString> number = held.claim(row)) {
             found.append(i);
-            named.append(QStringLiteral("%1. satır: %2 numaralı fiş").arg(i + 1).arg(*number));
+            if (!rowsOf.contains(*number))
+                vouchers.append(*number);
+            rowsOf[*number].append(i);
         }
     }
     if (found.isEmpty())
         return {};
+    QStringList named;
+    for (const QString &number : std::as_const(vouchers))
+        named.append(QStringLiteral("%1 numaralı fiş: %2").arg(number, rowNumbers(rowsOf.value(number))));
     const QChar cr = QLatin1Char('\r');
     if (m_workbench.confirm(QStringLiteral("Dikkat"),
-                            QStringLiteral("Bu satırların fişi muhasebede zaten var:") + cr + listed(named, QString(cr))
+                            QStringLiteral("Bu satırların fişi muhasebede zaten var:") + cr
+                                + listed(named, QString(cr), QStringLiteral("fiş"))
                                 + cr + QStringLiteral("Yeniden oluşturulursa aynı satırlar ikinci kez kaydedilir.") + cr
                                 + QStringLiteral("Yine de oluşturmak istiyor musunuz? (Hayır: oluşturulmaz, satırlar "
                                                  "fişi oluşturulmuş olarak işaretlenir.)")))
