@@ -35,14 +35,16 @@ private Q_SLOTS:
     void killedAndRunAgain();
     void openVoucherChangedDuringRun_data();
     void openVoucherChangedDuringRun();
+    void postedRowsFoundBeforeWriting();
 
 private:
     // Runs KORVEN posting the grid in its work folder; the run's time in ms
     // from its start after the login to the program's end, -2 when killed
     // after killAfterMs, -1 when it did not start. During the run, act (when
     // given) is called until it returns true.
-    qint64 run(bool single, qint64 killAfterMs, const std::function<bool()> &act = {});
+    qint64 run(bool single, qint64 killAfterMs, const std::function<bool()> &act = {}, const QString &answer = {});
     QString errors;
+    QString output;
 };
 
 namespace {
@@ -177,13 +179,15 @@ void PostingKillTest::killedAndRunAgain_data()
     QTest::newRow("per row") << false;
 }
 
-qint64 PostingKillTest::run(bool single, qint64 killAfterMs, const std::function<bool()> &act)
+qint64 PostingKillTest::run(bool single, qint64 killAfterMs, const std::function<bool()> &act, const QString &answer)
 {
     QProcess p;
     p.setWorkingDirectory(work);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVEN_AUTOPOST"), single ? QStringLiteral("1") : QStringLiteral("2"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!answer.isEmpty())
+        env.insert(QStringLiteral("KORVEN_AUTOPOST_ANSWER"), answer);
     p.setProcessEnvironment(env);
     p.start(exe, {});
     if (!p.waitForStarted())
@@ -205,6 +209,7 @@ qint64 PostingKillTest::run(bool single, qint64 killAfterMs, const std::function
     p.waitForFinished(120000);
     if (p.exitStatus() != QProcess::NormalExit)
         return -2;
+    output = QString::fromLocal8Bit(out + p.readAllStandardOutput());
     for (const QByteArray &line : p.readAllStandardError().split('\n'))
         if (line.startsWith("Hata: "))
             errors += QString::fromLocal8Bit(line) + QLatin1Char('\n');
@@ -337,6 +342,43 @@ void PostingKillTest::openVoucherChangedDuringRun()
     QCOMPARE(host.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHMIZDEGER WHERE MUHKOD='999.YABANCI'")).toInt(), 0);
     QCOMPARE(host.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARREFNO>?"), {reference}).toInt(), 0);
     QVERIFY(!QFile::exists(grid + QStringLiteral(".fis")));
+}
+
+// The flags of a posted grid are lost (a grid file from before the run, a
+// journal lost with them): the next "Fiş Oluştur" names the rows the host
+// holds and their voucher before writing anything; "Hayır" posts none and
+// flags them. Once the accountant deleted that voucher, the rows are posted
+// again without a question.
+void PostingKillTest::postedRowsFoundBeforeWriting()
+{
+    const int round = 2000;
+    Host host(dir.filePath(QStringLiteral("host")));
+    const QString grid = work + QStringLiteral("/001_2024.vexu");
+    writeGrid(grid, true, round, false);
+    errors.clear();
+    QVERIFY(run(true, -1) > 0);
+    const int reference = host.scalar(QStringLiteral("SELECT MAX(MUHFISREFNO) FROM MUHFIS")).toInt();
+    const QString number = host.scalar(QStringLiteral("SELECT MUHFISNO FROM MUHFIS WHERE MUHFISREFNO=?"), {reference}).toString();
+
+    writeGrid(grid, true, round, false);
+    QVERIFY(run(true, -1, {}, QStringLiteral("0")) > 0);
+    QVERIFY2(output.contains(QStringLiteral("Soru: Bu satırların fişi muhasebede zaten var: %1 numaralı fiş: 1., 2., 3.,")
+                                 .arg(number)),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("(toplam %1) satırlar").arg(kRows)), qPrintable(output));
+    QCOMPARE(int(flags(grid).count(true)), kRows);
+    for (int k = 0; k < kRows; ++k)
+        QCOMPARE(host.linesOf(account(true, round, k), k), 1);
+
+    host.exec({QStringLiteral("DELETE FROM MUHHAR WHERE MUHHARREFNO=%1").arg(reference),
+               QStringLiteral("DELETE FROM MUHFIS WHERE MUHFISREFNO=%1").arg(reference)});
+    writeGrid(grid, true, round, false);
+    QVERIFY(run(true, -1, {}, QStringLiteral("0")) > 0);
+    QVERIFY2(!output.contains(QStringLiteral("Soru:")), qPrintable(output));
+    QCOMPARE(int(flags(grid).count(true)), kRows);
+    for (int k = 0; k < kRows; ++k)
+        QCOMPARE(host.linesOf(account(true, round, k), k), 1);
+    QCOMPARE(errors, QString());
 }
 
 QTEST_GUILESS_MAIN(PostingKillTest)
