@@ -40,7 +40,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void writersKeepTheOldFile_data();
     void writersKeepTheOldFile();
-    void postingStopsWhenTheGridFileCannotBeStored();
+    void postingStopsWhenAFileCannotBeStored_data();
+    void postingStopsWhenAFileCannotBeStored();
 };
 
 namespace {
@@ -103,10 +104,12 @@ QByteArray gridBytes(int count)
 QMap<QString, Writer> writers()
 {
     QMap<QString, Writer> w;
-    // The store that the posting run makes for each posted row.
+    // The store that a posting run makes of its flags.
     w[QStringLiteral("grid file")] = {kGrid, kGrid, gridBytes(3), {}, [](SmallDisk &) {
                                           Grid grid(3);
-                                          RowStoreGrid(grid.rows, {}).setPosted(0, true);
+                                          RowStoreGrid posted(grid.rows, {});
+                                          posted.setPosted(0, true);
+                                          posted.storeCurrent();
                                       }};
     w[QStringLiteral("FISDATA")] = {QStringLiteral("FISDATA.vexu"), QStringLiteral("FISDATA.vexu"), gridBytes(2), {},
                                     [](SmallDisk &) {
@@ -127,15 +130,15 @@ QMap<QString, Writer> writers()
                 throw;
             }
         }};
-    w[QStringLiteral("intent record")] = {QStringLiteral("01_2024.vexu.fis"), QStringLiteral("01_2024.vexu.fis"), {}, {},
-                                          [](SmallDisk &) {
-                                              RunRecords::writeIntent(RunRecords::intentPath(kGrid),
-                                                                      {0, QStringLiteral("key"), 7, 1, QStringLiteral("EDF1")});
-                                          }};
+    w[QStringLiteral("posting journal")] = {QStringLiteral("01_2024.vexu.fis"), QStringLiteral("01_2024.vexu.fis"), {}, {},
+                                            [](SmallDisk &) {
+                                                RunRecords::Journal(RunRecords::intentPath(kGrid))
+                                                    .append({0, AdjustmentRow{}, 7, 1, QStringLiteral("EDF1"), QStringLiteral("EDF")});
+                                            }};
     w[QStringLiteral("closing mark")] = {QStringLiteral("01_2024.vexu.kapatma"), QStringLiteral("01_2024.vexu.kapatma"),
                                          "3\t9\nold key\n", {}, [](SmallDisk &) {
                                              RunRecords::writeClosed(RunRecords::closedPath(kGrid),
-                                                                     {{10, 11}, 4, {QStringLiteral("a"), QStringLiteral("b")}});
+                                                                     {{10, 11}, 4, {QStringLiteral("a"), QStringLiteral("b")}, {}, {}});
                                          }};
     w[QStringLiteral("operation log")] = {QStringLiteral("KORVEN.LOG"), QStringLiteral("KORVEN.LOG"),
                                           "\xDDŞLEM LOGLARI\r\n\r\nA\xE7\xFDl\xFD\xFE: 1\r\n", {}, [](SmallDisk &) {
@@ -234,18 +237,36 @@ void FullDiskTest::writersKeepTheOldFile()
     QVERIFY(bytesOf(disk.path(w.file)) != w.old);
 }
 
-void FullDiskTest::postingStopsWhenTheGridFileCannotBeStored()
+void FullDiskTest::postingStopsWhenAFileCannotBeStored_data()
 {
+    QTest::addColumn<int>("pagesLeft");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("posted"); // rows the first run commits
+    QTest::addColumn<QString>("left"); // what stays beside the grid files
+    // No room for the run's journal: it stops before its first commit.
+    QTest::newRow("journal") << 1 << QStringLiteral("001_2024.vexu.fis") << 0 << QString();
+    // Room for the journal's first block alone: every row commits, the store of
+    // the flags at the run's end finds the disk full, and the journal keeps them.
+    QTest::newRow("grid file") << 16 << QStringLiteral("001_2024.vexu") << 16 << QStringLiteral(" 001_2024.vexu.fis");
+}
+
+void FullDiskTest::postingStopsWhenAFileCannotBeStored()
+{
+    QFETCH(int, pagesLeft);
+    QFETCH(QString, failing);
+    QFETCH(int, posted);
+    QFETCH(QString, left);
     SmallDisk disk;
     if (!disk.mounted())
         QSKIP(qPrintable(disk.whyNot()));
     // The executable and its settings file on the ordinary disk, the current directory (grid files, log) on the small one.
-    const QString host = dir.filePath(QStringLiteral("host"));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("host")));
+    const QTemporaryDir own(dir.filePath(QStringLiteral("case-XXXXXX")));
+    const QString host = own.filePath(QStringLiteral("host"));
+    QVERIFY(QDir(own.path()).mkpath(QStringLiteral("host")));
     DemoHost::build(host);
-    const QString exe = dir.filePath(QStringLiteral("KORVEN"));
+    const QString exe = own.filePath(QStringLiteral("KORVEN"));
     QVERIFY(QFile::copy(QStringLiteral(KORVEN_EXE), exe));
-    QVERIFY(put(dir.filePath(QStringLiteral("KORVEN.INI")),
+    QVERIFY(put(own.filePath(QStringLiteral("KORVEN.INI")),
                 QStringLiteral("[KAYNAK]\r\nSunucu=sqlite:%1\r\nKullanici=sa\r\nFirma=001\r\nDonem=2024\r\nMASTER=QAVRO_MASTERV8\r\n")
                     .arg(host)
                     .toLocal8Bit()));
@@ -262,7 +283,7 @@ void FullDiskTest::postingStopsWhenTheGridFileCannotBeStored()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVEN_AUTOPOST"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), own.filePath(QStringLiteral("config")));
         p.setProcessEnvironment(env);
         p.start(exe, {});
         return p.waitForStarted();
@@ -281,8 +302,7 @@ void FullDiskTest::postingStopsWhenTheGridFileCannotBeStored()
         return n;
     };
 
-    // One page left: the first row's record takes it, and the store of that row's flag finds the disk full.
-    QVERIFY(disk.fill(1));
+    QVERIFY(disk.fill(pagesLeft));
     {
         QProcess p;
         QVERIFY(start(p));
@@ -299,18 +319,20 @@ void FullDiskTest::postingStopsWhenTheGridFileCannotBeStored()
         errors += p.readAllStandardError();
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         const QString error = QString::fromLocal8Bit(errors);
-        QVERIFY2(error.contains(QStringLiteral("Hata: \"001_2024.vexu\" dosyası yazılamadı: Disk dolu")), qPrintable(error + out));
+        QVERIFY2(error.contains(QStringLiteral("Hata: \"%1\" dosyası yazılamadı: Disk dolu").arg(failing)), qPrintable(error + out));
         QVERIFY2(!out.contains(QStringLiteral("İşlem Tamamlandı")), qPrintable(out));
     }
     QCOMPARE(bytesOf(disk.path(QStringLiteral("001_2024.vexu"))), grid);
     QCOMPARE(bytesOf(disk.path(QStringLiteral("FISDATA.vexu"))), grid);
-    QCOMPARE(disk.files().join(QLatin1Char(' ')), QStringLiteral("001_2024.vexu 001_2024.vexu.fis 001_2024.vexu.lock FISDATA.vexu VEXU_ENFDEGER.SQL"));
-    // The run stopped before its next row.
-    QCOMPARE(linesOn(QStringLiteral("770.0")), 1);
-    for (int k = 1; k < count; ++k)
-        QCOMPARE(linesOn(QStringLiteral("770.%1").arg(k)), 0);
+    // The log is written where it finds room; no other file is left behind.
+    QStringList files = disk.files();
+    files.removeAll(QStringLiteral("KORVEN.LOG"));
+    QCOMPARE(files.join(QLatin1Char(' ')),
+             QStringLiteral("001_2024.vexu%1 001_2024.vexu.lock FISDATA.vexu VEXU_ENFDEGER.SQL").arg(left));
+    for (int k = 0; k < count; ++k)
+        QCOMPARE(linesOn(QStringLiteral("770.%1").arg(k)), k < posted ? 1 : 0);
 
-    // With room again the next run recognises the row it committed and posts the others once.
+    // With room again the next run recognises the rows it committed and posts the others once.
     disk.release();
     {
         QProcess p;

@@ -258,8 +258,10 @@ private slots:
         QCOMPARE(line.size(), 1);
         RowStoreGrid grid(*Menuler1->dxMemData1, {});
         QVERIFY(!grid.row(0).Sec);
-        RunRecords::writeIntent(QStringLiteral("001_2024.vexu.fis"),
-                                {0, RunRecords::rowKey(grid.row(0)), line[0][0].toInt(), line[0][1].toInt(), line[0][2].toString()});
+        // The journal names the first of the row's two lines: the debit one.
+        const int first = line[0][1].toInt() - (grid.row(0).BA == QLatin1String("B") ? 0 : 1);
+        RunRecords::Journal(QStringLiteral("001_2024.vexu.fis"))
+            .append({0, grid.row(0), line[0][0].toInt(), first, line[0][2].toString(), QStringLiteral("EDF")});
         const int vouchers = rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt();
         messages.clear();
 

@@ -166,11 +166,11 @@ void LedgerFixture::checkInvariants(bool balanced)
              m_number + headers);
 }
 
-void FakeGrid::setPosted(int index, bool posted)
+void FakeGrid::storeCurrent()
 {
-    rows[index].Sec = posted;
-    ++stores;
-    if (index == failStoreAt)
+    if (rows.isEmpty())
+        rows.append(AdjustmentRow{});
+    if (stores++ == failStoreAt)
         throw AppError(QStringLiteral("Cannot create file \"FISDATA.vexu\". Permission denied."));
 }
 

@@ -56,18 +56,13 @@ public:
     QVector<AdjustmentRow> rows;
     bool locked = false;
     int stores = 0;
-    int failStoreAt = -1; // the store of this row throws
+    int failStoreAt = -1; // the store with this number (0: the first) throws
 
     int rowCount() const override { return int(rows.size()); }
     AdjustmentRow row(int index) const override { return rows.at(index); }
-    void storeCurrent() override
-    {
-        if (rows.isEmpty())
-            rows.append(AdjustmentRow{});
-        ++stores;
-    }
+    void storeCurrent() override;
     void storePending() override {}
-    void setPosted(int index, bool posted) override;
+    void setPosted(int index, bool posted) override { rows[index].Sec = posted; }
     void setLocked(bool on) override { locked = on; }
 };
 

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void rerunAfterFailure_data();
     void rerunAfterFailure();
     void secondClosingAsks();
+    void markCountsByContent_data();
+    void markCountsByContent();
 };
 
 void ClosingTest::closing_data()
@@ -395,6 +397,42 @@ void ClosingTest::secondClosingAsks()
     wb.answers.clear();
     ClosingRun(f.host, grid, wb, state).reconcile();
     QVERIFY(!QFile::exists(wb.gridFile + ".kapatma"));
+}
+
+void ClosingTest::markCountsByContent_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("as written") << QString() << true;
+    QTest::newRow("amount within half a kuruş") << "UPDATE MUHHAR SET MUHHARTUTAR=MUHHARTUTAR+0.004" << true;
+    // The run's commit rolled back and another program's voucher took its references and line numbers.
+    QTest::newRow("another program's lines on the same places")
+        << "UPDATE MUHHAR SET MUHHAROZELKOD='', MUHHARACIKLAMA='Kasa'" << false;
+    QTest::newRow("the same lines under another kind of header") << "UPDATE MUHFIS SET MUHFISKAYNAK=1" << false;
+    QTest::newRow("a closing line gone") << "DELETE FROM MUHHAR WHERE MUHHARMUHKOD='698.2'" << false;
+    QTest::newRow("the balancing line gone") << "DELETE FROM MUHHAR WHERE MUHHARMUHKOD IN ('570','580')" << false;
+}
+
+// The mark counts only while the host holds the closing lines and the
+// balancing line it names, with their content.
+void ClosingTest::markCountsByContent()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, asked);
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {postedRow("698.1", 100, "B"), postedRow("698.2", 30, "A")};
+    FakeWorkbench wb;
+    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+    LedgerState state;
+    ClosingRun(f.host, grid, wb, state).run();
+    if (!between.isEmpty())
+        f.exec(between);
+
+    wb.questions.clear();
+    wb.answers = {true, false};
+    ClosingRun(f.host, grid, wb, state).run();
+    QCOMPARE(wb.questions.size(), asked ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(ClosingTest)

@@ -97,8 +97,15 @@ private Q_SLOTS:
     void serverCounterStatements();
     void gridFileFailsAfterCommit_data();
     void gridFileFailsAfterCommit();
-    void interruptedRowNotCommitted();
-    void intentRecordRewrittenInPlace();
+    void journalSettledByContent_data();
+    void journalSettledByContent();
+    void damagedJournal_data();
+    void damagedJournal();
+    void alreadyPosted_data();
+    void alreadyPosted();
+    void openVoucherChangedBetweenRows_data();
+    void openVoucherChangedBetweenRows();
+    void journalAppends();
 };
 
 void PostingTest::voucherNumber_data()
@@ -322,12 +329,12 @@ void PostingTest::upkeep_data()
                                   adjustmentRow("153", "698", 20, "B", QDate(2024, 11, 30))}
         << true
         << QStringList{"153|2024|11|1|20|0", "153|2024|12|1|10|0", "698|2024|11|1|0|20", "698|2024|12|1|0|10"};
-    // Lines already under the voucher's reference with sides 0 and 3 count as credit.
-    QTest::newRow("sides 0 and 3")
+    // Lines another program left under the voucher's reference are not the run's: never carried.
+    QTest::newRow("lines of others under the reference")
         << "INSERT INTO MUHHAR (MUHHARREFNO, MUHHARSIRANO, MUHHARMUHKOD, MUHHARBATIPI, MUHHARTUTAR, MUHHAREVRAKTAR)"
            " VALUES (100, 1, '320', 0, 4, '2024-12-31 00:00:00'), (100, 2, '320', 3, 6, '2024-12-31 00:00:00');"
         << QVector<AdjustmentRow>{adjustmentRow("153", "698", 10)} << true
-        << QStringList{"153|2024|12|1|10|0", "320|2024|12|1|0|10", "698|2024|12|1|0|10"};
+        << QStringList{"153|2024|12|1|10|0", "698|2024|12|1|0|10"};
 }
 
 void PostingTest::upkeep()
@@ -349,7 +356,7 @@ void PostingTest::upkeep()
     PostingRun(f.host, grid, wb, state).run();
 
     QCOMPARE(totals(f), expected);
-    if (!QTest::currentDataTag() || qstrcmp(QTest::currentDataTag(), "sides 0 and 3") != 0)
+    if (!QTest::currentDataTag() || qstrcmp(QTest::currentDataTag(), "lines of others under the reference") != 0)
         f.checkInvariants(true);
 }
 
@@ -659,8 +666,9 @@ void PostingTest::gridFileFailsAfterCommit_data()
     addVoucherModes();
 }
 
-// The row's voucher is committed and its flag cannot be stored: the record
-// beside the grid file lets the next start flag it, so it is not posted again.
+// Every row's voucher is committed and the flags cannot be stored: the
+// journal beside the grid file lets the next start flag them, so they are not
+// posted again.
 void PostingTest::gridFileFailsAfterCommit()
 {
     QFETCH(bool, single);
@@ -668,95 +676,348 @@ void PostingTest::gridFileFailsAfterCommit()
     LedgerFixture f;
     FakeGrid grid;
     grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20, "A"), adjustmentRow("320", "698", 5)};
-    grid.failStoreAt = 1;
+    grid.failStoreAt = 1; // the run's one store of the flags, after its first
     FakeWorkbench wb;
     wb.single = single;
     wb.gridFile = f.m_dir.filePath("001_2024.vexu");
     LedgerState state;
     QVERIFY_THROWS_EXCEPTION(AppError, PostingRun(f.host, grid, wb, state).run());
     QVERIFY(QFile::exists(wb.gridFile + ".fis"));
+    QCOMPARE(grid.stores, 2);
 
-    // After a restart the file shows the row unflagged; the record flags it.
+    // After a restart the file shows the rows unflagged; the journal flags them.
     grid.failStoreAt = -1;
-    grid.rows[1].Sec = false;
+    for (AdjustmentRow &row : grid.rows)
+        row.Sec = false;
     wb.log.clear();
     LedgerState restarted;
     PostingRun(f.host, grid, wb, restarted).reconcile();
-    QCOMPARE(grid.rows[1].Sec, true);
+    QCOMPARE(grid.rows[0].Sec && grid.rows[1].Sec && grid.rows[2].Sec, true);
     QVERIFY(!QFile::exists(wb.gridFile + ".fis"));
     QCOMPARE(wb.log.size(), 1);
-    QVERIFY2(wb.log.first().contains("2. satır EDF00001"), qPrintable(wb.log.first()));
+    QVERIFY2(wb.log.first().contains("3 satır kaydedilmiş") && wb.log.first().contains("2. satır EDF00001"),
+             qPrintable(wb.log.first()));
     QCOMPARE(wb.messages, wb.log);
 
     PostingRun(f.host, grid, wb, restarted).run();
+    QVERIFY(wb.questions.isEmpty());
     for (const char *account : {"153", "253", "320"})
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='%1'").arg(account)).toInt(), 1);
     f.checkInvariants(true);
 }
 
-// A record whose row never committed is dropped and the row stays due; a
-// record whose row moved in the grid still finds it by what it posts.
-void PostingTest::interruptedRowNotCommitted()
+void PostingTest::journalSettledByContent_data()
 {
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("flagged");
+    QTest::addColumn<QString>("told");
+
+    // What the host holds between the kill and the restart. The run's
+    // commit rolled back ("undone") and another program took the same
+    // reference, number and line numbers.
+    const QString undone = "DELETE FROM MUHHAR; DELETE FROM MUHFIS; DELETE FROM MUHMIZDEGER;";
+    const QString header = "INSERT INTO MUHFIS (MUHFISREFNO, MUHFISNO, MUHFISTAR, MUHFISCINSI, MUHFISKAYITONC, "
+                           "MUHFISKAYNAK) VALUES (100, 'EDF000015', '2024-12-31 00:00:00', 1, %1, %2);";
+    const QString line = "INSERT INTO MUHHAR (MUHHARREFNO, MUHHARSIRANO, MUHHARMUHKOD, MUHHARACIKLAMA, MUHHARBATIPI, "
+                         "MUHHARTUTAR, MUHHARTAR, MUHHAREVRAKTAR, MUHHAROZELKOD, MUHHARNO) VALUES "
+                         "(100, %1, '%2', '%3', %4, %5, '2024-12-31 00:00:00', '2024-12-31 00:00:00', '%6', 'EDF000015');";
+    auto pair = [&](const QString &text, const QString &code, double amount) {
+        return line.arg(1).arg("153", text).arg(1).arg(amount).arg(code)
+               + line.arg(2).arg("698", text).arg(2).arg(amount).arg(code);
+    };
+    QTest::newRow("committed") << QString() << true << "1. satır EDF000015 numaralı fişle kaydedilmiş";
+    QTest::newRow("rolled back, nothing else") << undone << false << "1. satırın fişi kaydedilmemiş";
+    QTest::newRow("another voucher on the same place")
+        << undone + header.arg(1).arg(1) + pair("Kasa", "", 10) << false << "1. satırın fişi kaydedilmemiş";
+    QTest::newRow("same lines under another kind of header")
+        << undone + header.arg(1).arg(1) + pair("Hesap 153", "ENF", 10) << false << "1. satırın fişi kaydedilmemiş";
+    QTest::newRow("another amount") << undone + header.arg(4).arg(4) + pair("Hesap 153", "ENF", 10.01) << false
+                                    << "1. satırın fişi kaydedilmemiş";
+    QTest::newRow("another special code") << undone + header.arg(4).arg(4) + pair("Hesap 153", "XYZ", 10) << false
+                                          << "1. satırın fişi kaydedilmemiş";
+    QTest::newRow("line number alone") << "DELETE FROM MUHHAR WHERE MUHHARSIRANO=2;" << false
+                                       << "1. satırın fişi kaydedilmemiş";
+    QTest::newRow("amount within half a kuruş")
+        << "UPDATE MUHHAR SET MUHHARTUTAR=10.004;" << true << "1. satır EDF000015 numaralı fişle kaydedilmiş";
+}
+
+// A row counts as posted at the next start only when the host holds its lines
+// with their content under a header of the workbench's kind.
+void PostingTest::journalSettledByContent()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, flagged);
+    QFETCH(QString, told);
+
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10)};
+    grid.failStoreAt = 1;
+    FakeWorkbench wb;
+    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+    LedgerState state;
+    QVERIFY_THROWS_EXCEPTION(AppError, PostingRun(f.host, grid, wb, state).run());
+    for (const QString &statement : between.split(';', Qt::SkipEmptyParts))
+        f.exec(statement);
+    const int before = f.scalar("SELECT COUNT(*) FROM MUHHAR WHERE MUHHAROZELKOD='ENF'").toInt();
+
+    grid.failStoreAt = -1;
+    grid.rows[0].Sec = false;
+    LedgerState restarted;
+    PostingRun(f.host, grid, wb, restarted).reconcile();
+    QCOMPARE(grid.rows[0].Sec, flagged);
+    QVERIFY2(wb.messages.value(0).contains(told), qPrintable(wb.messages.value(0)));
+    QVERIFY(!QFile::exists(wb.gridFile + ".fis"));
+
+    // A row the journal could not prove posted is posted by the next run, without a question.
+    wb.answer = false;
+    PostingRun(f.host, grid, wb, restarted).run();
+    QCOMPARE(grid.rows[0].Sec, true);
+    const int after = f.scalar("SELECT COUNT(*) FROM MUHHAR WHERE MUHHAROZELKOD='ENF'").toInt();
+    QCOMPARE(after - before, flagged ? 0 : 2);
+    QVERIFY(wb.questions.isEmpty());
+}
+
+void PostingTest::damagedJournal_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<bool>("told");
+    // How much of the first entry is kept, then what fills the rest (empty: nothing).
+    QTest::newRow("cut inside its first line") << QByteArray("cut") << true;
+    QTest::newRow("zero-filled") << QByteArray("zeros") << true;
+    QTest::newRow("emptied") << QByteArray("empty") << false;
+    QTest::newRow("from an earlier version") << QByteArray("old") << true;
+    QTest::newRow("naming another row") << QByteArray("other") << true;
+}
+
+// A journal that cannot be read, or names a row the grid does not hold, is
+// never dropped in silence and never lets a posted row be posted again
+// without asking.
+void PostingTest::damagedJournal()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, told);
+
     LedgerFixture f;
     FakeGrid grid;
     grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20, "A")};
+    grid.failStoreAt = 1;
     FakeWorkbench wb;
     wb.gridFile = f.m_dir.filePath("001_2024.vexu");
-    const QString record = wb.gridFile + ".fis";
+    const QString journal = wb.gridFile + ".fis";
     LedgerState state;
+    QVERIFY_THROWS_EXCEPTION(AppError, PostingRun(f.host, grid, wb, state).run());
 
-    RunRecords::writeIntent(record, {1, RunRecords::rowKey(grid.rows[1]), 100, 1, "EDF000015"});
-    PostingRun(f.host, grid, wb, state).reconcile();
-    QCOMPARE(grid.rows[1].Sec, false);
-    QVERIFY(!QFile::exists(record));
-    QVERIFY2(wb.messages.value(0).contains("2. satırın fişi kaydedilmemiş"), qPrintable(wb.messages.value(0)));
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    if (damage == "cut")
+        bytes = bytes.left(bytes.indexOf('\t', 10));
+    else if (damage == "zeros")
+        bytes.fill('\0');
+    else if (damage == "empty")
+        bytes.clear();
+    else if (damage == "old")
+        bytes = "0\t100\t1\tEDF000015\n153\n";
+    QVERIFY(file.resize(0) && file.seek(0));
+    file.write(bytes);
+    file.close();
+    if (damage == "other")
+        grid.rows = {adjustmentRow("500", "698", 1), adjustmentRow("501", "698", 2)};
 
-    PostingRun(f.host, grid, wb, state).run();
-    grid.rows.prepend(adjustmentRow("100", "698", 1));
-    grid.rows[2].Sec = false;
-    RunRecords::writeIntent(record, {1, RunRecords::rowKey(grid.rows[2]), 100, 3, "EDF000015"});
-    wb.messages.clear();
-    PostingRun(f.host, grid, wb, state).reconcile();
-    QCOMPARE(grid.rows[2].Sec, true);
-    QCOMPARE(grid.rows[1].Sec, true);
-    QCOMPARE(grid.rows[0].Sec, false);
-    QVERIFY2(wb.messages.value(0).contains("3. satır EDF000015"), qPrintable(wb.messages.value(0)));
+    grid.failStoreAt = -1;
+    for (AdjustmentRow &row : grid.rows)
+        row.Sec = false;
+    LedgerState restarted;
+    PostingRun(f.host, grid, wb, restarted).reconcile();
+    QCOMPARE(grid.rows[0].Sec || grid.rows[1].Sec, false);
+    QCOMPARE(!wb.messages.isEmpty(), told);
+    QVERIFY(!QFile::exists(journal));
+    if (damage == "other")
+        return;
+
+    // The next run finds both rows' lines in the host and asks; "Hayır" posts none and flags them.
+    wb.answer = false;
+    PostingRun(f.host, grid, wb, restarted).run();
+    QCOMPARE(wb.questions.size(), 1);
+    QVERIFY2(wb.questions.first().contains("EDF000015 numaralı fiş: 1., 2. satırlar"), qPrintable(wb.questions.first()));
+    QCOMPARE(grid.rows[0].Sec && grid.rows[1].Sec, true);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt(), 4);
+    f.checkInvariants(true);
 }
 
-// The record keeps one size while a run rewrites it, and what an earlier,
-// longer record left in it is never read back.
-void PostingTest::intentRecordRewrittenInPlace()
+void PostingTest::alreadyPosted_data()
+{
+    QTest::addColumn<QVector<AdjustmentRow>>("earlier");
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QVector<AdjustmentRow>>("rows");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<int>("newLines");
+
+    const AdjustmentRow a = adjustmentRow("153", "698", 10);
+    const AdjustmentRow b = adjustmentRow("253", "698", 20, "A");
+    AdjustmentRow aPosted = a;
+    aPosted.Sec = true;
+    QTest::newRow("[x] then run, No") << QVector<AdjustmentRow>{a, b} << QString() << QVector<AdjustmentRow>{a, b}
+                                      << false << QStringList{"EDF000015 numaralı fiş: 1., 2. satırlar"} << 0;
+    QTest::newRow("[x] then run, Yes") << QVector<AdjustmentRow>{a, b} << QString() << QVector<AdjustmentRow>{a, b}
+                                       << true << QStringList{"EDF000015 numaralı fiş: 1., 2. satırlar"} << 4;
+    QTest::newRow("rows in two vouchers")
+        << QVector<AdjustmentRow>{a, b} << "UPDATE MUHHAR SET MUHHARNO='EDF000099' WHERE MUHHARSIRANO>2;"
+        << QVector<AdjustmentRow>{b, a} << false
+        << QStringList{"EDF000099 numaralı fiş: 1. satır", "EDF000015 numaralı fiş: 2. satır"} << 0;
+    QTest::newRow("vouchers deleted by the accountant")
+        << QVector<AdjustmentRow>{a, b} << "DELETE FROM MUHHAR; DELETE FROM MUHFIS;" << QVector<AdjustmentRow>{a, b}
+        << false << QStringList{} << 4;
+    QTest::newRow("two like rows, one in the host")
+        << QVector<AdjustmentRow>{a} << QString() << QVector<AdjustmentRow>{a, a} << false
+        << QStringList{"EDF000015 numaralı fiş: 1. satır"} << 2;
+    QTest::newRow("a flagged row answers for its own lines")
+        << QVector<AdjustmentRow>{a} << QString() << QVector<AdjustmentRow>{aPosted, a} << false << QStringList{} << 2;
+}
+
+// Before anything is written, due rows whose two lines the host already holds
+// are named in one question.
+void PostingTest::alreadyPosted()
+{
+    QFETCH(QVector<AdjustmentRow>, earlier);
+    QFETCH(QString, between);
+    QFETCH(QVector<AdjustmentRow>, rows);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, named);
+    QFETCH(int, newLines);
+
+    LedgerFixture f;
+    FakeGrid grid;
+    FakeWorkbench wb;
+    LedgerState state;
+    if (!earlier.isEmpty()) {
+        grid.rows = earlier;
+        PostingRun(f.host, grid, wb, state).run();
+    }
+    for (const QString &statement : between.split(';', Qt::SkipEmptyParts))
+        f.exec(statement);
+    f.snapshot();
+    const int before = f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt();
+
+    grid.rows = rows;
+    wb.answer = answer;
+    wb.questions.clear();
+    wb.log.clear();
+    PostingRun(f.host, grid, wb, state).run();
+    QCOMPARE(wb.questions.size(), named.isEmpty() ? 0 : 1);
+    if (!named.isEmpty()) {
+        const QString question = wb.questions.first();
+        QVERIFY2(question.contains("\r" + named.join('\r') + "\r"), qPrintable(question));
+        QCOMPARE(question.count(QStringLiteral(" numaralı fiş")), named.size());
+    }
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt() - before, newLines);
+    for (const AdjustmentRow &row : std::as_const(grid.rows))
+        QVERIFY(row.Sec);
+    f.checkInvariants(true);
+}
+
+void PostingTest::openVoucherChangedBetweenRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a line added") << "INSERT INTO MUHHAR (MUHHARREFNO, MUHHARSIRANO, MUHHARMUHKOD, MUHHARBATIPI, "
+                                     "MUHHARTUTAR, MUHHAREVRAKTAR) VALUES (100, 3, '999', 1, 7, '2024-12-31 00:00:00')";
+    QTest::newRow("its last line deleted") << "DELETE FROM MUHHAR WHERE MUHHARSIRANO=2";
+    QTest::newRow("its first line deleted") << "DELETE FROM MUHHAR WHERE MUHHARSIRANO=1";
+    // As the host product changes a voucher: with its header's totals.
+    QTest::newRow("a line changed with the header's totals")
+        << "UPDATE MUHHAR SET MUHHARTUTAR=11 WHERE MUHHARSIRANO=1; UPDATE MUHFIS SET MUHFISBORCTOP=11";
+    QTest::newRow("the voucher deleted") << "DELETE FROM MUHHAR; DELETE FROM MUHFIS";
+}
+
+namespace {
+
+struct Between
+{
+    sqlite3 *db = nullptr;
+    QString change;
+    int commits = 0;
+};
+
+// Runs the change on a second connection just before the run's second row begins.
+int changeAtSecondRow(unsigned, void *context, void *statement, void *)
+{
+    auto *b = static_cast<Between *>(context);
+    if (qstrncmp(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)), "BEGIN", 5) == 0 && ++b->commits == 2)
+        for (const QString &s : b->change.split(';', Qt::SkipEmptyParts))
+            sqlite3_exec(b->db, s.toUtf8().constData(), nullptr, nullptr, nullptr);
+    return 0;
+}
+
+} // namespace
+
+// One voucher for all rows: a second program changes the open voucher between
+// two rows; the run stops naming it, writes nothing more, and the foreign
+// line never reaches the monthly totals.
+void PostingTest::openVoucherChangedBetweenRows()
+{
+    QFETCH(QString, change);
+
+    LedgerFixture f;
+    f.snapshot();
+    Between between;
+    between.change = change;
+    sqlite3_open_v2(f.m_dir.filePath(LedgerFixture::kCompany + ".sqlite").toUtf8().constData(), &between.db,
+                    SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3 *own = *static_cast<sqlite3 *const *>(f.host.database().driver()->handle().constData());
+    sqlite3_trace_v2(own, SQLITE_TRACE_STMT, changeAtSecondRow, &between);
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20), adjustmentRow("320", "698", 5)};
+    FakeWorkbench wb;
+    LedgerState state;
+    try {
+        PostingRun(f.host, grid, wb, state).run();
+        QFAIL("the run went on over a changed voucher");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().startsWith("EDF000015 numaralı fiş bu işlemin bıraktığı gibi değil"), qPrintable(e.message()));
+    }
+    sqlite3_trace_v2(own, 0, nullptr, nullptr);
+    sqlite3_close(between.db);
+
+    QCOMPARE(grid.rows[0].Sec, true);
+    QCOMPARE(grid.rows[1].Sec, false);
+    QCOMPARE(grid.rows[2].Sec, false);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD IN ('253', '320')").toInt(), 0);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHMIZDEGER WHERE MUHKOD IN ('253', '320', '999')").toInt(), 0);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHMIZDEGER").toInt(), 2);
+}
+
+// The journal grows in blocks and keeps its size while entries go in; what a
+// run adds goes after what an earlier one left.
+void PostingTest::journalAppends()
 {
     QTemporaryDir dir;
-    const QString record = dir.filePath("001_2024.vexu.fis");
-    auto read = [&] {
-        const auto intent = RunRecords::readIntent(record);
-        return intent ? QStringList{QString::number(intent->row), intent->key, QString::number(intent->reference),
-                                    QString::number(intent->line), intent->voucherNumber}
-                      : QStringList{};
-    };
-    const QString longKey(700, QLatin1Char('k'));
-    RunRecords::writeIntent(record, {7, longKey, 100, 9, "EDF000015"});
-    QCOMPARE(QFileInfo(record).size(), 1024);
-    QCOMPARE(read(), (QStringList{"7", longKey, "100", "9", "EDF000015"}));
-
-    RunRecords::writeIntent(record, {8, "153\x1f698", 101, 11, "EDF000016"});
-    QCOMPARE(QFileInfo(record).size(), 1024);
-    QCOMPARE(read(), (QStringList{"8", "153\x1f698", "101", "11", "EDF000016"}));
-
-    RunRecords::settleIntent(record);
-    QCOMPARE(QFileInfo(record).size(), 1024);
-    QCOMPARE(read(), QStringList{});
-
-    // As an earlier version wrote it: exactly the record, emptied when settled.
-    QFile old(record);
-    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    old.write("3\t102\t5\tEDF000017\n320\n");
-    old.close();
-    QCOMPARE(read(), (QStringList{"3", "320", "102", "5", "EDF000017"}));
-    QVERIFY(old.resize(0));
-    QCOMPARE(read(), QStringList{});
+    const QString path = dir.filePath("001_2024.vexu.fis");
+    AdjustmentRow row = adjustmentRow("153\t1", "698\n", 10.005);
+    row.HESADI = "Yüzde %, sekme\t";
+    {
+        RunRecords::Journal journal(path);
+        journal.append({0, row, 100, 1, "EDF000015", "ENF"});
+        QCOMPARE(QFileInfo(path).size(), 64 * 1024);
+        for (int i = 1; i < 400; ++i)
+            journal.append({i, row, 100, 1 + 2 * i, "EDF000015", "ENF"});
+        QCOMPARE(QFileInfo(path).size() % (64 * 1024), 0);
+    }
+    RunRecords::Journal(path).append({400, row, 101, 1, "EDF000016", "ENF"});
+    const RunRecords::JournalContent read = RunRecords::readJournal(path);
+    QCOMPARE(read.damaged, 0);
+    QCOMPARE(read.intents.size(), 401);
+    const RunRecords::Intent &last = read.intents.last();
+    QCOMPARE(last.row, 400);
+    QCOMPARE(last.reference, 101);
+    QCOMPARE(last.voucherNumber, QString("EDF000016"));
+    QCOMPARE(last.specialCode, QString("ENF"));
+    QCOMPARE(last.content.HESKOD, row.HESKOD);
+    QCOMPARE(last.content.EDHESKOD, row.EDHESKOD);
+    QCOMPARE(last.content.HESADI, row.HESADI);
+    QCOMPARE(*last.content.AKTUTAR, 10.01);
+    QCOMPARE(last.content.EVRAKTAR, row.EVRAKTAR);
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

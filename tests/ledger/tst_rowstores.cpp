@@ -19,7 +19,7 @@ struct Grid
 {
     RowStore store{QStringLiteral("dxMemData1")};
     int writes = 0;
-    int failWriteAt = -1;
+    int failWriteAt = -1; // the write with this number (0: the first) throws
     QList<bool> locks;
     RowStoreGrid adapter{store, [this](bool on) { locks.append(on); }};
 
@@ -29,8 +29,7 @@ struct Grid
         store.open();
         store.setNewRecordHook([](RowStore &s) { s.setValue(AdjustmentRows::EVRAKTAR, QDate(2024, 12, 31)); });
         store.setAfterPostHook([this](RowStore &s) {
-            ++writes;
-            if (s.currentIndex() == failWriteAt)
+            if (writes++ == failWriteAt)
                 throw AppError(QStringLiteral("Cannot create file \"QAVRO_001_2024.vexu\". Permission denied."));
         });
     }
@@ -78,9 +77,13 @@ void RowStoresTest::readsRows()
     QVERIFY(!empty.EVRAKTAR.isValid());
     QCOMPARE(empty.Sec, false);
 
+    // A flag is written with the next store, once for all flags set before it.
     g.writes = 0;
     g.adapter.setPosted(1, true);
+    g.adapter.setPosted(0, true);
     QCOMPARE(g.store.valueAt(1, g.store.fieldIndex(AdjustmentRows::Sec)), QVariant(true));
+    QCOMPARE(g.writes, 0);
+    g.adapter.storeCurrent();
     QCOMPARE(g.writes, 1);
 }
 
@@ -98,14 +101,15 @@ void RowStoresTest::postingOverTheStore()
     posting.run();
 
     QCOMPARE(state.postedCount, 2);
-    // The current row is stored first, then every row once.
-    QCOMPARE(g.writes, 4);
+    // The current row is stored first, then the flags of all rows once.
+    QCOMPARE(g.writes, 2);
     QCOMPARE(g.locks, QList<bool>{true});
     for (int i = 0; i < 3; ++i)
         QVERIFY(g.adapter.row(i).Sec);
     f.checkInvariants(true);
 
     posting.clearPosted();
+    QCOMPARE(g.writes, 3);
     QCOMPARE(g.locks, (QList<bool>{true, false}));
     for (int i = 0; i < 3; ++i)
         QVERIFY(!g.adapter.row(i).Sec);
@@ -135,18 +139,19 @@ void RowStoresTest::failingStoreEndsTheRun()
         g.add(QString::fromLatin1(account), QStringLiteral("698"), 10, QStringLiteral("B"));
     g.failWriteAt = 1;
     FakeWorkbench wb;
+
     wb.single = false;
     LedgerState state;
+    g.writes = 0;
     QVERIFY_THROWS_EXCEPTION(AppError, PostingRun(f.host, g.adapter, wb, state).run());
 
-    // The row whose store failed is posted and flagged; the next is untouched.
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).toInt(), 2);
-    QVERIFY(g.adapter.row(0).Sec);
-    QVERIFY(g.adapter.row(1).Sec);
-    QVERIFY(!g.adapter.row(2).Sec);
+    // The flags' one store fails after every row was posted: the run ends
+    // there, unlocked and without its closing lines.
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).toInt(), 3);
+    QCOMPARE(g.writes, 2);
     QVERIFY(g.locks.isEmpty());
     QVERIFY(!wb.waiting);
-    QCOMPARE(wb.log.size(), 2);
+    QCOMPARE(wb.log.size(), 3);
     f.checkInvariants(true);
 }
 

@@ -14,22 +14,41 @@
 
 namespace {
 
+void mark(const char *step)
+{
+    std::printf("%s\n", step);
+    std::fflush(stdout);
+}
+
 // KORVEN_AUTOPOST=1 (one voucher) or 2 (per row), for the test that kills
-// posting runs: logs in with the settings file, runs "Fiş Oluştur" through its
-// own action, closes the workbench and ends. Messages go to the standard output, errors to the
-// standard error, questions are answered Yes.
+// posting runs and the end-to-end bench: logs in with the settings file, runs
+// "Fiş Oluştur" through its own action, closes the workbench and ends. With
+// KORVEN_AUTOPOST_ALL set, "Kapatma Hesabı" and "[x]" follow. Each step's
+// name is printed as it begins, "Son" at the end. Messages and questions go to
+// the standard output, errors to the standard error; questions are answered
+// Yes ("Evet"), or No with KORVEN_AUTOPOST_ANSWER=0.
 void autoPost(bool single)
 {
     Program::setInformHook([](const QString &text) { std::printf("%s\n", qPrintable(text)); });
-    Program::setAskHook([](const QString &) { return true; });
+    const bool yes = qEnvironmentVariable("KORVEN_AUTOPOST_ANSWER") != QLatin1String("0");
+    Program::setAskHook([yes](const QString &text) {
+        std::printf("Soru: %s\n", qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+        return yes;
+    });
     ErrorBox::setSink([](const QString &text) { std::fprintf(stderr, "Hata: %s\n", qPrintable(text)); });
     QTimer::singleShot(0, Login1, [single] {
         QTimer::singleShot(0, Menuler1, [single] {
             Menuler1->cxCheckBox1->setChecked(single);
             // Tells the test that the run itself begins, after the login's own work.
-            std::printf("Fiş Oluştur\n");
-            std::fflush(stdout);
+            mark("Fiş Oluştur");
             Menuler1->actPost->trigger();
+            if (qEnvironmentVariableIsSet("KORVEN_AUTOPOST_ALL")) {
+                mark("Kapatma Hesabı");
+                Menuler1->actClose->trigger();
+                mark("[x]");
+                Menuler1->Button1->click();
+            }
+            mark("Son");
             Menuler1->close();
         });
         Login1->BitBtn1->click();

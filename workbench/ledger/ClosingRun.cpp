@@ -1,6 +1,7 @@
 #include "ClosingRun.h"
 
 #include "HostConnection.h"
+#include "HostLines.h"
 #include "RunRecords.h"
 #include "RunSupport.h"
 #include "VoucherWriter.h"
@@ -51,7 +52,7 @@ void ClosingRun::run()
     try {
         // The whole run commits at once, so a failed run leaves nothing to close twice.
         inTransaction(m_host, m_state, [&](LedgerState &work) {
-            RunRecords::Closed closed{{}, 0, keys};
+            RunRecords::Closed closed{{}, 0, keys, m_workbench.specialCode(), {}};
             bool headerDue = true;
             for (qsizetype k = 0; k < qualifying.size(); ++k) {
                 const AdjustmentRow row = m_grid.row(qualifying.at(k));
@@ -65,6 +66,7 @@ void ClosingRun::run()
                         writer.MuhMizanIsle();
                         closed.balancingLine = work.carry.line;
                     }
+                    closed.lines.append(writer.written());
                 });
                 if (single)
                     headerDue = false;
@@ -105,7 +107,15 @@ bool ClosingRun::closedBefore(const QStringList &keys)
 
 bool ClosingRun::valid(const RunRecords::Closed &closed)
 {
-    return !closed.references.isEmpty() && RunRecords::hostHasLine(m_host, closed.references.last(), closed.balancingLine);
+    if (closed.lines.isEmpty()) // an earlier version's mark names its balancing line alone
+        return !closed.references.isEmpty()
+               && RunRecords::hostHasLine(m_host, closed.references.last(), closed.balancingLine);
+    // Its rows count as closed only while the host holds every line it wrote, as written.
+    const HostLines held(m_host, closed.specialCode);
+    for (const VoucherWriter::Line &line : closed.lines)
+        if (!held.holds(line.reference, 0, {line}))
+            return false;
+    return true;
 }
 
 void ClosingRun::reconcile()

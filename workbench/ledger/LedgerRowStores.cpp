@@ -46,8 +46,22 @@ AdjustmentRow RowStoreGrid::row(int index) const
     return r;
 }
 
+RowStoreGrid::~RowStoreGrid()
+{
+    showFlags();
+}
+
+void RowStoreGrid::showFlags()
+{
+    if (m_flagsHidden) {
+        m_flagsHidden = false;
+        m_rows.enableControls();
+    }
+}
+
 void RowStoreGrid::storeCurrent()
 {
+    showFlags();
     m_rows.edit();
     m_rows.post();
 }
@@ -63,6 +77,13 @@ void RowStoreGrid::storePending()
 
 void RowStoreGrid::setPosted(int index, bool posted)
 {
+    // Once per run, not once per row, are the grid files written, and the
+    // grid shown again: by the next store.
+    if (!m_flagsHidden) {
+        m_flagsHidden = true;
+        m_rows.disableControls();
+    }
+    const HooksDisabled quiet(m_rows);
     m_rows.moveTo(index);
     m_rows.edit();
     m_rows.setValue(QStringLiteral("Sec"), posted);

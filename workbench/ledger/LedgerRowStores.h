@@ -8,14 +8,18 @@
 class RowStore;
 
 // The grid's row store (dxMemData1, fields as the grid defines them) seen as
-// the runs' AdjustmentGrid. Every store goes through the store's post, so its
-// after-post hook (the grid files) runs as for any other store.
+// the runs' AdjustmentGrid. A store goes through the store's post, so its
+// after-post hook (the grid files) runs as for any other store; the flags set
+// before it are posted quietly and reach the grid files and the view with it.
 class RowStoreGrid : public AdjustmentGrid
 {
 public:
     // lock(true) disables the grid widget, lock(false) enables it; gap gives a
     // record's AdjustmentRow::coefficientGap (none: every coefficient counts as computed).
     RowStoreGrid(RowStore &rows, std::function<void(bool)> lock, std::function<QString(int)> gap = {});
+    ~RowStoreGrid() override;
+    RowStoreGrid(const RowStoreGrid &) = delete;
+    RowStoreGrid &operator=(const RowStoreGrid &) = delete;
 
     int rowCount() const override;
     AdjustmentRow row(int index) const override;
@@ -25,9 +29,12 @@ public:
     void setLocked(bool locked) override;
 
 private:
+    void showFlags();
+
     RowStore &m_rows;
     std::function<void(bool)> m_lock;
     std::function<QString(int)> m_gap;
+    bool m_flagsHidden = false; // flags set since the last store: the grid shows them with it
 };
 
 // The workbench's balance-sheet datasets dxABILANCO1 and dxPBILANCO as the

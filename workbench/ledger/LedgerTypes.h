@@ -41,8 +41,8 @@ public:
     virtual void storeCurrent() = 0;
     // Stores the current row when it is being edited; otherwise does nothing.
     virtual void storePending() = 0;
-    // Puts the row into editing, sets its Sec and stores it (the store writes
-    // the grid files and may throw).
+    // Sets the row's Sec. The grid files are not written: the next
+    // storeCurrent() writes them once for all rows set before it.
     virtual void setPosted(int index, bool posted) = 0;
     // Disables (true) or enables (false) the grid for the user.
     virtual void setLocked(bool locked) = 0;

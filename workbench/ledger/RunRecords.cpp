@@ -20,7 +20,8 @@ namespace RunRecords {
 
 namespace {
 
-constexpr qsizetype kIntentBlock = 512;
+// The journal grows by this much at a time.
+constexpr qint64 kJournalBlock = 64 * 1024;
 
 QString temporaryPath(const QString &path)
 {
@@ -39,6 +40,68 @@ QString field(const QList<QByteArray> &parts, int i)
 {
     return i < parts.size() ? QString::fromUtf8(parts.at(i)) : QString();
 }
+
+quint64 checksum(const QByteArray &bytes)
+{
+    quint64 h = 14695981039346656037ull;
+    for (char c : bytes)
+        h = (h ^ quint8(c)) * 1099511628211ull;
+    return h;
+}
+
+// One line of fields, each percent-encoded, with a checksum that tells a whole line from a damaged one.
+QByteArray entry(const QStringList &fields)
+{
+    QList<QByteArray> parts;
+    for (const QString &f : fields)
+        parts.append(f.toUtf8().toPercentEncoding());
+    const QByteArray body = parts.join('\t');
+    return body + '\t' + QByteArray::number(checksum(body), 16) + '\n';
+}
+
+// The fields of a whole line; nothing for a damaged one.
+std::optional<QStringList> fieldsOf(const QByteArray &line)
+{
+    const qsizetype tab = line.lastIndexOf('\t');
+    if (tab < 0)
+        return std::nullopt;
+    const QByteArray body = line.left(tab);
+    bool ok = false;
+    if (line.mid(tab + 1).toULongLong(&ok, 16) != checksum(body) || !ok)
+        return std::nullopt;
+    QStringList fields;
+    for (const QByteArray &part : body.split('\t'))
+        fields.append(QString::fromUtf8(QByteArray::fromPercentEncoding(part)));
+    return fields;
+}
+
+QString dayText(const QDate &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QStringList lineFields(const VoucherWriter::Line &line)
+{
+    return {QString::number(line.reference), QString::number(line.number), line.account, line.text,
+            QString::number(line.side), QString::number(Money::kurus(line.amount)), dayText(line.date)};
+}
+
+VoucherWriter::Line lineOf(const QStringList &f, int at)
+{
+    VoucherWriter::Line line;
+    line.reference = f.value(at).toInt();
+    line.number = f.value(at + 1).toInt();
+    line.account = f.value(at + 2);
+    line.text = f.value(at + 3);
+    line.side = f.value(at + 4).toInt();
+    line.amount = f.value(at + 5).toLongLong() / 100.0;
+    line.date = QDate::fromString(f.value(at + 6), Qt::ISODate);
+    return line;
+}
+
+const QString kIntentTag = QStringLiteral("P");
+const QByteArray kLineTag = "\x1eL";
+const QByteArray kCodeTag = "\x1eS";
 
 } // namespace
 
@@ -69,55 +132,98 @@ void removeLeftovers(const QString &gridFile)
         TextFile::removeLeftovers(closedPath(gridFile));
 }
 
-std::optional<Intent> readIntent(const QString &path)
+JournalContent readJournal(const QString &path)
 {
-    const QList<QByteArray> lines = readLines(path);
-    if (lines.size() < 2 || lines.first().isEmpty()) // absent, emptied or settled
-        return std::nullopt;
-    const QList<QByteArray> parts = lines.first().split('\t');
-    Intent intent;
-    intent.row = field(parts, 0).toInt();
-    intent.reference = field(parts, 1).toInt();
-    intent.line = field(parts, 2).toInt();
-    intent.voucherNumber = field(parts, 3);
-    intent.key = lines.size() > 1 ? QString::fromUtf8(lines.at(1)) : QString();
-    return intent;
-}
-
-void writeIntent(const QString &path, const Intent &intent)
-{
-    if (path.isEmpty())
-        return;
-    const QByteArray content = QStringLiteral("%1\t%2\t%3\t%4\n%5\n")
-                                   .arg(intent.row)
-                                   .arg(intent.reference)
-                                   .arg(intent.line)
-                                   .arg(intent.voucherNumber, intent.key)
-                                   .toUtf8();
-    // Rewritten in place at one size, padded with blank lines, so that the
-    // per-row sync writes the data alone: no size change for the file system
-    // to journal. A record within a disk sector is written whole or not at all.
-    const qsizetype size = std::max<qsizetype>((content.size() + kIntentBlock - 1) / kIntentBlock * kIntentBlock,
-                                               QFileInfo(path).size());
-    TextFile::overwrite(path, content + QByteArray(size - content.size(), '\n'));
-}
-
-void settleIntent(const QString &path)
-{
-    // Blanked at its size, not synced: a record brought back by a power cut
-    // names a row already settled.
-    if (path.isEmpty())
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat st = {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        const QByteArray blank(qsizetype(st.st_size), '\n');
-        if (::pwrite(fd, blank.constData(), size_t(blank.size()), 0) != blank.size())
-            (void)::ftruncate(fd, 0);
+    JournalContent journal;
+    journal.present = !path.isEmpty() && QFileInfo::exists(path);
+    for (const QByteArray &line : readLines(path)) {
+        if (line.isEmpty())
+            continue;
+        const std::optional<QStringList> f = fieldsOf(line);
+        if (!f || f->size() != 12 || f->first() != kIntentTag) {
+            ++journal.damaged;
+            continue;
+        }
+        Intent intent;
+        intent.row = f->at(1).toInt();
+        intent.reference = f->at(2).toInt();
+        intent.line = f->at(3).toInt();
+        intent.voucherNumber = f->at(4);
+        intent.specialCode = f->at(5);
+        intent.content.HESKOD = f->at(6);
+        intent.content.EDHESKOD = f->at(7);
+        intent.content.HESADI = f->at(8);
+        intent.content.BA = f->at(9);
+        intent.content.AKTUTAR = f->at(10).toLongLong() / 100.0;
+        intent.content.EVRAKTAR = QDate::fromString(f->at(11), Qt::ISODate);
+        journal.intents.append(intent);
     }
-    ::close(fd);
+    return journal;
+}
+
+Journal::Journal(const QString &path) : m_path(path) {}
+
+Journal::~Journal()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void Journal::write(const QByteArray &bytes, qint64 at)
+{
+    // A write that takes less than all is a full disk.
+    const ssize_t n = ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(at));
+    if (n != bytes.size())
+        throw TextFile::WriteError(m_path, n < 0 ? errno : ENOSPC);
+    if (::fdatasync(m_fd) != 0)
+        throw TextFile::WriteError(m_path, errno);
+}
+
+void Journal::append(const Intent &intent)
+{
+    if (m_path.isEmpty())
+        return;
+    if (m_fd < 0) {
+        const QByteArray name = QFile::encodeName(m_path);
+        const bool existed = QFileInfo::exists(m_path);
+        m_created = !existed;
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw TextFile::WriteError(m_path, errno);
+        // What is there stays: the new entries go after its last one.
+        QFile file(m_path);
+        const QByteArray old = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        m_size = old.size();
+        qsizetype end = old.size();
+        while (end > 0 && old.at(end - 1) == '\n')
+            --end;
+        m_end = end > 0 ? end + 1 : 0;
+        if (!existed)
+            TextFile::syncFolder(m_path);
+    }
+    const AdjustmentRow &row = intent.content;
+    const QByteArray bytes = entry({kIntentTag, QString::number(intent.row), QString::number(intent.reference),
+                                    QString::number(intent.line), intent.voucherNumber, intent.specialCode, row.HESKOD,
+                                    row.EDHESKOD, row.HESADI, row.BA, QString::number(postedKurus(row)),
+                                    dayText(row.EVRAKTAR)});
+    try {
+        if (m_end + bytes.size() > m_size) {
+            const qint64 grown = (m_end + bytes.size() + kJournalBlock - 1) / kJournalBlock * kJournalBlock;
+            write(QByteArray(grown - m_size, '\n'), m_size);
+            m_size = grown;
+        }
+        write(bytes, m_end);
+    } catch (const TextFile::WriteError &) {
+        // A journal this run made and could not fill names nothing: it goes.
+        if (m_created && m_end == 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            m_size = 0;
+            ::unlink(QFile::encodeName(m_path).constData());
+        }
+        throw;
+    }
+    m_end += bytes.size();
 }
 
 std::optional<Closed> readClosed(const QString &path)
@@ -130,9 +236,23 @@ std::optional<Closed> readClosed(const QString &path)
     closed.balancingLine = field(head, 0).toInt();
     for (int i = 1; i < head.size(); ++i)
         closed.references.append(head.at(i).toInt());
-    for (int i = 1; i < lines.size(); ++i)
-        if (!lines.at(i).isEmpty())
-            closed.keys.append(QString::fromUtf8(lines.at(i)));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(kLineTag) || line.startsWith(kCodeTag)) {
+            // A damaged line makes the mark name no line: it then proves nothing.
+            const std::optional<QStringList> f = fieldsOf(line.mid(kLineTag.size()));
+            if (!f)
+                return std::nullopt;
+            if (line.startsWith(kCodeTag))
+                closed.specialCode = f->value(0);
+            else
+                closed.lines.append(lineOf(*f, 0));
+            continue;
+        }
+        closed.keys.append(QString::fromUtf8(line));
+    }
     return closed;
 }
 
@@ -143,9 +263,13 @@ void writeClosed(const QString &path, const Closed &closed)
     QStringList head{QString::number(closed.balancingLine)};
     for (qint32 reference : closed.references)
         head.append(QString::number(reference));
-    TextFile::writeAll(path, (head.join(QLatin1Char('\t')) + QLatin1Char('\n') + closed.keys.join(QLatin1Char('\n'))
-                        + QLatin1Char('\n'))
-                           .toUtf8());
+    QByteArray content = (head.join(QLatin1Char('\t')) + QLatin1Char('\n') + closed.keys.join(QLatin1Char('\n'))
+                          + QLatin1Char('\n'))
+                             .toUtf8();
+    content += kCodeTag + entry({closed.specialCode});
+    for (const VoucherWriter::Line &line : closed.lines)
+        content += kLineTag + entry(lineFields(line));
+    TextFile::writeAll(path, content);
 }
 
 void remove(const QString &path)

@@ -51,10 +51,6 @@ const char kLineInsert[] =
 
 const char kHighestLine[] = "SELECT MAX(MUHHARSIRANO) AS SIRA FROM MUHHAR WHERE MUHHARREFNO=:pMUHREF ";
 
-// Only the lines above the carry point: a run over n rows reads each line once.
-const char kNewLines[] = "SELECT MUHHARSIRANO,MUHHARMUHKOD,MUHHAREVRAKTAR,MUHHARBATIPI,MUHHARTUTAR FROM MUHHAR "
-                         "WHERE MUHHARREFNO=:pId AND MUHHARSIRANO>:pSIRA ORDER BY MUHHARSIRANO";
-
 // Whether the account's kind-1 totals row for the month is there. Asked rather
 // than inferred from an update's row count, which a server may not report.
 const char kTotalsFind[] = "SELECT COUNT(*) AS N FROM MUHMIZDEGER WHERE MUHKOD=:pKOD AND MUHYIL=:pYIL AND MUHAY=:pAY "
@@ -110,11 +106,26 @@ VoucherWriter::VoucherWriter(HostConnection &host, const LedgerWorkbench &workbe
 {
 }
 
-QVariant VoucherWriter::sentDate(const QDate &date) const
+QDate VoucherWriter::storedDay(const QDate &date)
 {
     // An empty date goes as the date-time value 0.
-    const QDate day = date.isValid() ? date : QDate(1899, 12, 30);
-    return QDateTime(day, QTime(0, 0));
+    return date.isValid() ? date : QDate(1899, 12, 30);
+}
+
+QVariant VoucherWriter::sentDate(const QDate &date) const
+{
+    return QDateTime(storedDay(date), QTime(0, 0));
+}
+
+std::array<VoucherWriter::Line, 2> VoucherWriter::rowLines(const AdjustmentRow &row)
+{
+    const bool debit = row.BA == QLatin1String("B");
+    Line account{row.EVRAKTAR, debit ? 0 : 1, row.HESKOD, row.HESADI, debit ? 1 : 2, Money::lira(postedKurus(row))};
+    Line adjustment = account;
+    adjustment.number = debit ? 1 : 0;
+    adjustment.account = row.EDHESKOD;
+    adjustment.side = debit ? 2 : 1;
+    return debit ? std::array<Line, 2>{account, adjustment} : std::array<Line, 2>{adjustment, account};
 }
 
 void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
@@ -145,10 +156,10 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
     HostQuery insert(m_host, sql(kHeaderInsert));
     insert.bind(QStringLiteral("pMUHFISTAR"), date)
         .bind(QStringLiteral("pMUHFISNO"), voucherNumber)
-        .bind(QStringLiteral("pMUHFISCINSI"), 1)
+        .bind(QStringLiteral("pMUHFISCINSI"), WorkbenchVoucher::kKind)
         .bind(QStringLiteral("pMUHFISYEVNO"), 0)
         .bind(QStringLiteral("pMUHFISREFNO"), voucherReference)
-        .bind(QStringLiteral("pMUHFISKAYITONC"), 4)
+        .bind(QStringLiteral("pMUHFISKAYITONC"), WorkbenchVoucher::kEntry)
         .bind(QStringLiteral("pMUHFISBORCTOP"), Money::lira(amount))
         .bind(QStringLiteral("pMUHFISALACAKTOP"), Money::lira(amount))
         .bind(QStringLiteral("pMUHFISDOVBORCTOP"), 0)
@@ -158,7 +169,7 @@ void VoucherWriter::MuhFisInsert(const AdjustmentRow &row)
         .bind(QStringLiteral("pMUHFISOZELKOD2"), empty)
         .bind(QStringLiteral("pMUHFISOZELKOD3"), empty)
         .bind(QStringLiteral("pMUHFISOZELFLAG"), 0)
-        .bind(QStringLiteral("pMUHFISKAYNAK"), 4)
+        .bind(QStringLiteral("pMUHFISKAYNAK"), WorkbenchVoucher::kSource)
         .bind(QStringLiteral("pMUHFISBASFLAG"), 0)
         .bind(QStringLiteral("pMUHFISMATATEFLAG"), 1)
         .bind(QStringLiteral("pMUHFISHAZKOD"), preparer)
@@ -225,7 +236,7 @@ void VoucherWriter::insertLine(const Line &line)
         .bind(QStringLiteral("pMUHHARMUHKOD"), filled(line.account))
         .bind(QStringLiteral("pMUHHARACIKLAMA"), filled(line.text))
         .bind(QStringLiteral("pMUHHARBATIPI"), line.side)
-        .bind(QStringLiteral("pMUHHARTUTAR"), Money::lira(line.kurus))
+        .bind(QStringLiteral("pMUHHARTUTAR"), line.amount)
         .bind(QStringLiteral("pMUHHARDOVKOD"), empty)
         .bind(QStringLiteral("pMUHHARDOVTUR"), empty)
         .bind(QStringLiteral("pMUHHARDOVTUTAR"), 0)
@@ -277,23 +288,24 @@ void VoucherWriter::insertLine(const Line &line)
 
     if (m_firstLine == 0 || line.number < m_firstLine)
         m_firstLine = line.number;
+    m_written.append(line);
+    m_written.last().reference = m_state.voucherReference;
     if (line.side == 1)
-        m_state.lineDebit += line.kurus;
+        m_state.lineDebit += Money::kurus(line.amount);
     else
-        m_state.lineCredit += line.kurus;
+        m_state.lineCredit += Money::kurus(line.amount);
 }
 
 void VoucherWriter::MuhHarInsert(const AdjustmentRow &row)
 {
     const qint32 sira = highestLineNumber();
+    std::array<Line, 2> lines = rowLines(row);
+    // The account's line first, as the host's own vouchers have it.
     const bool debit = row.BA == QLatin1String("B");
-    Line account{row.EVRAKTAR, debit ? sira + 1 : sira + 2, row.HESKOD, row.HESADI, debit ? 1 : 2, postedKurus(row)};
-    Line adjustment = account;
-    adjustment.number = debit ? sira + 2 : sira + 1;
-    adjustment.account = row.EDHESKOD;
-    adjustment.side = debit ? 2 : 1;
-    insertLine(account);
-    insertLine(adjustment);
+    for (int k : {debit ? 0 : 1, debit ? 1 : 0}) {
+        lines[k].number += sira + 1;
+        insertLine(lines[k]);
+    }
 }
 
 void VoucherWriter::MuhMizanIsle()
@@ -301,31 +313,12 @@ void VoucherWriter::MuhMizanIsle()
     if (m_state.carry.reference != m_state.voucherReference)
         m_state.carry = CarryPoint{m_state.voucherReference, 0};
 
-    struct NewLine
-    {
-        qint32 number;
-        QString account;
-        QDate date;
-        bool debit;
-        double amount; // whole kuruş, as the line holds it
-    };
-    QVector<NewLine> lines;
-    {
-        // Read them all first: one connection cannot read and write at once on every server.
-        HostQuery query(m_host, sql(kNewLines));
-        query.bind(QStringLiteral("pId"), m_state.carry.reference)
-            .bind(QStringLiteral("pSIRA"), m_state.carry.line)
-            .exec();
-        while (query.next())
-            lines.append({query.integer(QStringLiteral("MUHHARSIRANO")), query.text(QStringLiteral("MUHHARMUHKOD")),
-                          query.date(QStringLiteral("MUHHAREVRAKTAR")),
-                          query.integer(QStringLiteral("MUHHARBATIPI")) == 1,
-                          Money::rounded(query.number(QStringLiteral("MUHHARTUTAR")))});
-    }
-
-    for (const NewLine &line : std::as_const(lines)) {
-        const int year = line.date.year();
-        const int month = line.date.month();
+    for (; m_carried < m_written.size(); ++m_carried) {
+        const Line &line = m_written.at(m_carried);
+        const bool debit = line.side == 1;
+        const QDate day = storedDay(line.date);
+        const int year = day.year();
+        const int month = day.month();
         HostQuery find(m_host, sql(kTotalsFind));
         find.bind(QStringLiteral("pKOD"), line.account)
             .bind(QStringLiteral("pYIL"), year)
@@ -333,8 +326,8 @@ void VoucherWriter::MuhMizanIsle()
             .exec();
         if (find.next() && find.integer(QStringLiteral("N")) > 0) {
             HostQuery add(m_host, sql(kTotalsAdd));
-            add.bind(QStringLiteral("pBORC"), line.debit ? line.amount : 0.0)
-                .bind(QStringLiteral("pALACAK"), line.debit ? 0.0 : line.amount)
+            add.bind(QStringLiteral("pBORC"), debit ? line.amount : 0.0)
+                .bind(QStringLiteral("pALACAK"), debit ? 0.0 : line.amount)
                 .bind(QStringLiteral("pKOD"), line.account)
                 .bind(QStringLiteral("pYIL"), year)
                 .bind(QStringLiteral("pAY"), month)
@@ -345,8 +338,8 @@ void VoucherWriter::MuhMizanIsle()
                 .bind(QStringLiteral("pYIL"), year)
                 .bind(QStringLiteral("pAY"), month)
                 .bind(QStringLiteral("pTIP"), 1)
-                .bind(QStringLiteral("pBORC"), line.debit ? QVariant(line.amount) : QVariant(0))
-                .bind(QStringLiteral("pALACAK"), line.debit ? QVariant(0) : QVariant(line.amount))
+                .bind(QStringLiteral("pBORC"), debit ? QVariant(line.amount) : QVariant(0))
+                .bind(QStringLiteral("pALACAK"), debit ? QVariant(0) : QVariant(line.amount))
                 .exec();
         }
         m_state.carry.line = line.number;
@@ -356,7 +349,8 @@ void VoucherWriter::MuhMizanIsle()
 void VoucherWriter::MUHKapatmaYap(const AdjustmentRow &row)
 {
     const bool debit = row.BA == QLatin1String("B");
-    insertLine(Line{row.EVRAKTAR, highestLineNumber() + 1, row.EDHESKOD, row.HESADI, debit ? 1 : 2, postedKurus(row)});
+    insertLine(Line{row.EVRAKTAR, highestLineNumber() + 1, row.EDHESKOD, row.HESADI, debit ? 1 : 2,
+                    Money::lira(postedKurus(row))});
 }
 
 void VoucherWriter::KapatSONU(const QDate &voucherDate)
@@ -372,12 +366,12 @@ void VoucherWriter::KapatSONU(const QDate &voucherDate)
         line.account = m_workbench.closingCreditAccount();
         line.side = 2;
         line.text = QStringLiteral("GEÇMİŞ YILLAR ZARARLARI");
-        line.kurus = net;
+        line.amount = Money::lira(net);
     } else {
         line.account = m_workbench.closingDebitAccount();
         line.side = 1;
         line.text = QStringLiteral("GEÇMİŞ YILLAR KARLARI");
-        line.kurus = -net;
+        line.amount = Money::lira(-net);
     }
     line.number = highestLineNumber() + 1;
     insertLine(line);

@@ -2,8 +2,11 @@
 
 #include "LedgerTypes.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <array>
 
 class HostConnection;
 
@@ -12,6 +15,14 @@ class HostConnection;
 // longer number is written whole).
 QString formVoucherNumber(const QString &prefix, int digits, qint64 number);
 
+// What marks a header as the workbench's own: kind (MUHFISCINSI), entry
+// (MUHFISKAYITONC) and source (MUHFISKAYNAK).
+namespace WorkbenchVoucher {
+constexpr int kKind = 1;
+constexpr int kEntry = 4;
+constexpr int kSource = 4;
+} // namespace WorkbenchVoucher
+
 // Writes into the host's voucher tables: headers with their counters, voucher
 // lines, closing and balancing lines, and the monthly totals of new lines.
 // It reads and moves the state it is given; the runs hand it a copy and keep
@@ -19,6 +30,23 @@ QString formVoucherNumber(const QString &prefix, int digits, qint64 number);
 class VoucherWriter
 {
 public:
+    struct Line
+    {
+        QDate date;
+        qint32 number = 0;
+        QString account;
+        QString text;
+        int side = 1;
+        double amount = 0; // whole kuruş
+        qint32 reference = 0; // set when written
+    };
+
+    // A row's two lines as MuhHarInsert writes them, the debit line first;
+    // numbered 0 and 1 from the line before the first.
+    static std::array<Line, 2> rowLines(const AdjustmentRow &row);
+    // The day a line's date is stored on: an empty date is day 0.
+    static QDate storedDay(const QDate &date);
+
     VoucherWriter(HostConnection &host, const LedgerWorkbench &workbench, LedgerState &state);
 
     // Takes the next reference and number from the host's counters (each in
@@ -28,8 +56,9 @@ public:
     // The row's two lines in the current voucher: the account on the row's
     // side, the adjustment account on the other, both with the difference.
     void MuhHarInsert(const AdjustmentRow &row);
-    // Carries every line of the current voucher above the carry point into
-    // the monthly totals (kind 1), once each, and moves the carry point.
+    // Carries the lines this writer wrote since the last call into the
+    // monthly totals (kind 1), once each, and moves the carry point. Lines of
+    // others under the same voucher are never added.
     void MuhMizanIsle();
     // The row's closing line: the difference on the adjustment account,
     // opposite to its adjustment line.
@@ -42,18 +71,10 @@ public:
     void syncHeaderTotals();
     // The lowest line number this writer wrote (0: none).
     qint32 firstLine() const { return m_firstLine; }
+    // Every line this writer wrote, in order.
+    const QList<Line> &written() const { return m_written; }
 
 private:
-    struct Line
-    {
-        QDate date;
-        qint32 number = 0;
-        QString account;
-        QString text;
-        int side = 1;
-        qint64 kurus = 0;
-    };
-
     qint32 highestLineNumber();
     void insertLine(const Line &line);
     QVariant sentDate(const QDate &date) const;
@@ -63,4 +84,6 @@ private:
     LedgerState &m_state;
     bool m_headerWritten = false; // a header was written by this writer
     qint32 m_firstLine = 0;       // the lowest line number this writer wrote
+    QList<Line> m_written;
+    qsizetype m_carried = 0;      // of m_written, the lines already in the monthly totals
 };
