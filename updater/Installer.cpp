@@ -1,6 +1,7 @@
 #include "Installer.h"
 
 #include "AppError.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,8 +76,9 @@ bool sameMachineElf(const QByteArray &head)
 
 QString ioFailureText(int error, const QString &fallback)
 {
+    // The full-disk words are the file writer's; any other reason stays the system's own.
     if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("Disk dolu");
+        return TextFile::reasonText(error);
     return fallback.isEmpty() ? systemText(error) : fallback;
 }
 
