@@ -47,6 +47,7 @@ private Q_SLOTS:
     void failedUpdateKeepsTheOldProgram_data();
     void failedUpdateKeepsTheOldProgram();
     void unwritableFolderFetchesNothing();
+    void backupThatCannotBeMadeStopsTheUpdate();
     void tls_data();
     void tls();
     void unknownLengthLeavesTheGaugeMaximum();
@@ -419,6 +420,26 @@ void TestUpdater::unwritableFolderFetchesNothing()
     QVERIFY2(m_errors.first().startsWith(QStringLiteral("Cannot create file")), qPrintable(m_errors.first()));
     QVERIFY(server.requests().isEmpty());
     QVERIFY(!w.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+}
+
+void TestUpdater::backupThatCannotBeMadeStopsTheUpdate()
+{
+    LoopbackServer server;
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    // The backup goes to the current folder; a removed one stands for one the user may not write to.
+    QVERIFY(QDir(cwd(QString())).removeRecursively());
+    w->Baslat();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("Kurulu programın yedeği \"UPDATE.OLD\" alınamadı: ")),
+             qPrintable(m_errors.first()));
+    QCOMPARE(m_notices, QStringList());
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(!QFile::exists(m_marker));
 }
 
 void TestUpdater::tls_data()
