@@ -201,9 +201,17 @@ void Journal::append(const Intent &intent)
         m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0)
             throw TextFile::WriteError(m_path, errno);
-        // What is there stays: the new entries go after its last one.
-        QFile file(m_path);
-        const QByteArray old = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // What is there stays: the new entries go after its last one. Read
+        // through the same descriptor; unread, it would be written over.
+        QFile file;
+        QByteArray old;
+        if (file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            old = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw TextFile::WriteError(m_path, EIO);
+        }
         m_size = old.size();
         qsizetype end = old.size();
         while (end > 0 && old.at(end - 1) == '\n')
