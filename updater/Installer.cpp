@@ -72,15 +72,6 @@ bool sameMachineElf(const QByteArray &head)
     return type == ET_EXEC || type == ET_DYN;
 }
 
-// Why a folder's sync failed; none where the file system cannot sync a
-// folder (it keeps its renames in order itself).
-int folderSyncError(int folderFd)
-{
-    if (::fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS)
-        return 0;
-    return errno;
-}
-
 // A copy of the installed program, whole and on disk before the swap: the
 // update must not go on while the copy to go back to is missing or cut.
 void keepBackup(const QString &program, const QString &backup)
@@ -215,7 +206,7 @@ void StagedProgram::install(const QString &backup)
     if (::renameat(m_privateFd, name.constData(), m_folderFd, name.constData()) != 0)
         throw AppError(QStringLiteral("\"%1\" yerine yazılamadı: %2").arg(target, systemText(errno)));
     m_installed = true;
-    const int syncError = folderSyncError(m_folderFd);
+    const int syncError = TextFile::folderSyncError(m_folderFd);
     // A program still open for writing cannot be started ("text file busy").
     m_file.close();
     ::close(m_fd);
