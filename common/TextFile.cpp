@@ -211,11 +211,17 @@ void syncFolder(const QString &path)
     const int fd = ::open(nativeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw WriteError(path, errno);
-    int error = ::fsync(fd) != 0 ? errno : 0;
+    const int error = folderSyncError(fd);
     ::close(fd);
-    // Some file systems cannot sync a folder; they keep their renames in order themselves.
-    if (error != 0 && error != EINVAL && error != EROFS)
+    if (error != 0)
         throw WriteError(path, error);
+}
+
+int folderSyncError(int folderFd)
+{
+    if (::fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS)
+        return 0;
+    return errno;
 }
 
 void replaceAll(const QString &path, const QByteArray &bytes)
@@ -257,8 +263,8 @@ void replaceAll(const QString &path, const QByteArray &bytes)
             error = errno;
         if (error)
             ::unlinkat(folder, temp.constData(), 0);
-        else if (::fsync(folder) != 0 && errno != EINVAL && errno != EROFS)
-            error = errno;
+        else
+            error = folderSyncError(folder);
     }
     ::close(folder);
     if (error)

@@ -48,6 +48,10 @@ void overwrite(const QString &path, const QByteArray &bytes);
 // survives a power cut. Throws WriteError naming path.
 void syncFolder(const QString &path);
 
+// Syncs an open folder; returns why that failed, else 0. A file system that
+// cannot sync a folder keeps its renames in order itself: 0 there too.
+int folderSyncError(int folderFd);
+
 // Writes a new file beside path ("<name>.XXXXXX") and renames it over path,
 // so whatever path held (a file of another user, a link planted to one) is
 // replaced, never followed or written into. Where the folder takes no new

@@ -1,6 +1,7 @@
 #include "Installer.h"
 
 #include "AppError.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,12 +72,38 @@ bool sameMachineElf(const QByteArray &head)
     return type == ET_EXEC || type == ET_DYN;
 }
 
+// A copy of the installed program, whole and on disk before the swap: the
+// update must not go on while the copy to go back to is missing or cut.
+void keepBackup(const QString &program, const QString &backup)
+{
+    auto refuse = [&](const QString &reason) {
+        throw AppError(QStringLiteral("Kurulu programın yedeği \"%1\" alınamadı: %2. Program güncellenmedi.")
+                           .arg(QDir::toNativeSeparators(backup), reason));
+    };
+    QFile source(program);
+    errno = 0;
+    if (!source.copy(backup))
+        refuse(ioFailureText(errno, source.errorString()));
+    QFile copy(backup);
+    if (!copy.open(QIODevice::ReadOnly) || ::fsync(copy.handle()) != 0) {
+        const int error = errno;
+        QFile::remove(backup); // a later update makes a whole one
+        refuse(ioFailureText(error, {}));
+    }
+    try {
+        TextFile::syncFolder(backup);
+    } catch (const TextFile::WriteError &e) {
+        refuse(e.reason());
+    }
+}
+
 } // namespace
 
 QString ioFailureText(int error, const QString &fallback)
 {
+    // The full-disk words are the file writer's; any other reason stays the system's own.
     if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("Disk dolu");
+        return TextFile::reasonText(error);
     return fallback.isEmpty() ? systemText(error) : fallback;
 }
 
@@ -168,7 +195,7 @@ void StagedProgram::install(const QString &backup)
     const bool hadProgram = ::fstatat(m_folderFd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     // QFile::copy never replaces an existing file: an older backup stays.
     if (hadProgram && !QFileInfo::exists(backup))
-        QFile::copy(target, backup);
+        keepBackup(target, backup);
 
     // Permission bits only: no set-user or set-group bits are carried over.
     // Whoever could read the old program may run the new one: it is started next.
@@ -179,11 +206,14 @@ void StagedProgram::install(const QString &backup)
     if (::renameat(m_privateFd, name.constData(), m_folderFd, name.constData()) != 0)
         throw AppError(QStringLiteral("\"%1\" yerine yazılamadı: %2").arg(target, systemText(errno)));
     m_installed = true;
-    ::fsync(m_folderFd);
+    const int syncError = TextFile::folderSyncError(m_folderFd);
     // A program still open for writing cannot be started ("text file busy").
     m_file.close();
     ::close(m_fd);
     m_fd = -1;
+    if (syncError != 0)
+        throw AppError(
+            QStringLiteral("\"%1\" yerine yazıldı, ama diske işlenemedi: %2").arg(target, ioFailureText(syncError, {})));
 }
 
 ProgramLock::ProgramLock(const QString &folder, const QString &fileName, Open open) : m_folder(folder), m_name(fileName)

@@ -31,6 +31,28 @@ private:
     sqlite3 *m_db;
 };
 
+// A bench run's size: its rows, and one voucher for them all or one per row.
+struct Config
+{
+    int rows;
+    bool single;
+    QString name() const { return single ? QStringLiteral("single voucher") : QStringLiteral("per row"); }
+};
+
+// A posting run's inputs on a fresh host of its own: the grid of the config's rows.
+struct PostingInputs
+{
+    PostingInputs(const QString &hostName, const Config &config) : f(hostName)
+    {
+        grid.rows = gridRows(config.rows);
+        wb.single = config.single;
+    }
+    LedgerFixture f;
+    FakeGrid grid;
+    FakeWorkbench wb;
+    LedgerState state;
+};
+
 void saveStatements(const QJsonArray &statements, const QString &file);
 
 // The floor on a fresh host of its own: the Python script replays the

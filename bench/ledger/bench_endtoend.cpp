@@ -33,13 +33,6 @@ namespace {
 const QStringList kSteps = {QStringLiteral("Fiş Oluştur"), QStringLiteral("Kapatma Hesabı"), QStringLiteral("[x]"),
                             QStringLiteral("Son")};
 
-struct Config
-{
-    int rows;
-    bool single;
-    QString name() const { return single ? QStringLiteral("single voucher") : QStringLiteral("per row"); }
-};
-
 void copyFolder(const QString &from, const QString &to)
 {
     QDir(to).removeRecursively();
@@ -151,24 +144,19 @@ struct Statements
 
 Statements catchStatements(const Config &c, const QString &folder)
 {
-    LedgerFixture f(QStringLiteral("bench-catch"));
-    FakeGrid grid;
-    grid.rows = gridRows(c.rows);
-    FakeWorkbench wb;
-    wb.single = c.single;
-    LedgerState state;
+    PostingInputs in(QStringLiteral("bench-catch"), c);
     QJsonArray statements;
     {
-        StatementCatcher catcher(f, statements);
-        PostingRun(f.host, grid, wb, state).run();
+        StatementCatcher catcher(in.f, statements);
+        PostingRun(in.f.host, in.grid, in.wb, in.state).run();
     }
     Statements out;
     out.postingCount = int(statements.size());
     out.posting = folder + QStringLiteral("/%1-%2-post.json").arg(c.rows).arg(c.single);
     saveStatements(statements, out.posting);
     {
-        StatementCatcher catcher(f, statements);
-        ClosingRun(f.host, grid, wb, state).run();
+        StatementCatcher catcher(in.f, statements);
+        ClosingRun(in.f.host, in.grid, in.wb, in.state).run();
     }
     out.both = folder + QStringLiteral("/%1-%2-close.json").arg(c.rows).arg(c.single);
     saveStatements(statements, out.both);

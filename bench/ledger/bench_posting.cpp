@@ -40,31 +40,19 @@ namespace {
 
 bool g_noSync = false;
 
-struct Config
-{
-    int rows;
-    bool single;
-    QString name() const { return single ? QStringLiteral("single voucher") : QStringLiteral("per row"); }
-};
-
 // Runs the posting run on a fresh host; returns its time in ms and, when asked,
 // the statements it sent.
 double programRun(const Config &config, QJsonArray *statements)
 {
-    LedgerFixture f(QStringLiteral("bench"));
+    PostingInputs in(QStringLiteral("bench"), config);
     if (g_noSync)
-        HostQuery(f.host, QStringLiteral("PRAGMA synchronous=OFF")).exec();
+        HostQuery(in.f.host, QStringLiteral("PRAGMA synchronous=OFF")).exec();
     std::optional<StatementCatcher> catcher;
     if (statements)
-        catcher.emplace(f, *statements);
-    FakeGrid grid;
-    grid.rows = gridRows(config.rows);
-    FakeWorkbench wb;
-    wb.single = config.single;
-    LedgerState state;
+        catcher.emplace(in.f, *statements);
     QElapsedTimer timer;
     timer.start();
-    PostingRun(f.host, grid, wb, state).run();
+    PostingRun(in.f.host, in.grid, in.wb, in.state).run();
     return timer.nsecsElapsed() / 1e6;
 }
 

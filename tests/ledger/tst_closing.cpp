@@ -36,6 +36,21 @@ AdjustmentRow postedRow(const QString &adjustment, double difference, const QStr
     return adjustmentRow("153", adjustment, difference, side, date, true);
 }
 
+// Two posted rows closed once, on a fresh host: what a second closing meets.
+struct ClosedOnce
+{
+    ClosedOnce()
+    {
+        grid.rows = {postedRow("698.1", 100, "B"), postedRow("698.2", 30, "A")};
+        wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+        ClosingRun(f.host, grid, wb, state).run();
+    }
+    LedgerFixture f;
+    FakeGrid grid;
+    FakeWorkbench wb;
+    LedgerState state;
+};
+
 } // namespace
 
 class ClosingTest : public QObject
@@ -357,13 +372,8 @@ void ClosingTest::rerunAfterFailure()
 
 void ClosingTest::secondClosingAsks()
 {
-    LedgerFixture f;
-    FakeGrid grid;
-    grid.rows = {postedRow("698.1", 100, "B"), postedRow("698.2", 30, "A")};
-    FakeWorkbench wb;
-    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
-    LedgerState state;
-    ClosingRun(f.host, grid, wb, state).run();
+    ClosedOnce c;
+    auto &[f, grid, wb, state] = c;
     QCOMPARE(wb.questions.size(), 1);
     QVERIFY(QFile::exists(wb.gridFile + ".kapatma"));
     const QStringList once = lines(f);
@@ -419,13 +429,8 @@ void ClosingTest::markCountsByContent()
 {
     QFETCH(QString, between);
     QFETCH(bool, asked);
-    LedgerFixture f;
-    FakeGrid grid;
-    grid.rows = {postedRow("698.1", 100, "B"), postedRow("698.2", 30, "A")};
-    FakeWorkbench wb;
-    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
-    LedgerState state;
-    ClosingRun(f.host, grid, wb, state).run();
+    ClosedOnce c;
+    auto &[f, grid, wb, state] = c;
     if (!between.isEmpty())
         f.exec(between);
 

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void journalSettledByContent();
     void damagedJournal_data();
     void damagedJournal();
+    void unreadableJournalIsReported();
     void alreadyPosted_data();
     void alreadyPosted();
     void openVoucherChangedBetweenRows_data();
@@ -844,6 +845,24 @@ void PostingTest::damagedJournal()
     QCOMPARE(grid.rows[0].Sec && grid.rows[1].Sec, true);
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM MUHHAR").toInt(), 4);
     f.checkInvariants(true);
+}
+
+// A journal that is there but cannot be read (a folder in its place stands
+// for one this user may not read: file modes do not stop root) is told.
+void PostingTest::unreadableJournalIsReported()
+{
+    LedgerFixture f;
+    FakeGrid grid;
+    grid.rows = {adjustmentRow("153", "698", 10)};
+    FakeWorkbench wb;
+    wb.gridFile = f.m_dir.filePath("001_2024.vexu");
+    QVERIFY(QDir().mkpath(wb.gridFile + ".fis"));
+    LedgerState state;
+    PostingRun(f.host, grid, wb, state).reconcile();
+    QCOMPARE(wb.messages.size(), 1);
+    QVERIFY2(wb.messages.first().contains("Yarıda kalan fiş oluşturmanın kaydı tam okunamadı"),
+             qPrintable(wb.messages.first()));
+    QCOMPARE(grid.rows[0].Sec, false);
 }
 
 void PostingTest::alreadyPosted_data()

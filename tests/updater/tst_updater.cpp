@@ -47,6 +47,7 @@ private Q_SLOTS:
     void failedUpdateKeepsTheOldProgram_data();
     void failedUpdateKeepsTheOldProgram();
     void unwritableFolderFetchesNothing();
+    void backupThatCannotBeMadeStopsTheUpdate();
     void tls_data();
     void tls();
     void unknownLengthLeavesTheGaugeMaximum();
@@ -76,6 +77,8 @@ private:
     QString cwd(const QString &name) const { return QDir(m_workDir->filePath(QStringLiteral("cwd"))).filePath(name); }
     QString keys(const QString &name) const { return QDir(m_keys.path()).filePath(name); }
     QByteArray program(const QString &signer, qsizetype padding = 0, const QString &options = QString()) const;
+    // Serves a release signed by the trusted publisher at /KORVEN; returns its bytes.
+    QByteArray serveRelease(LoopbackServer &server) const;
     QStringList leftovers() const;
 
     QTemporaryDir m_keys;
@@ -158,6 +161,14 @@ std::unique_ptr<TGuncelle1> TestUpdater::window(const QUrl &link1, const QList<Q
         w->findChild<QTimer *>(QStringLiteral("Timer2"))->stop();
     w->show();
     return w;
+}
+
+QByteArray TestUpdater::serveRelease(LoopbackServer &server) const
+{
+    Answer a;
+    a.body = program(QStringLiteral("trusted"));
+    server.answer(QStringLiteral("/KORVEN"), a);
+    return a.body;
 }
 
 QStringList TestUpdater::leftovers() const
@@ -406,9 +417,7 @@ void TestUpdater::failedUpdateKeepsTheOldProgram()
 void TestUpdater::unwritableFolderFetchesNothing()
 {
     LoopbackServer server;
-    Answer a;
-    a.body = program(QStringLiteral("trusted"));
-    server.answer(QStringLiteral("/KORVEN"), a);
+    serveRelease(server);
     IniFile(app(QStringLiteral("QUPLIN.INI"))).writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), server.url(QStringLiteral("/KORVEN")).toString());
     // A missing folder stands for one the user may not write to (file modes do not stop root).
     UpdaterEnvironment env = UpdaterEnvironment::forExecutable(app(QStringLiteral("QUPLIN")));
@@ -419,6 +428,24 @@ void TestUpdater::unwritableFolderFetchesNothing()
     QVERIFY2(m_errors.first().startsWith(QStringLiteral("Cannot create file")), qPrintable(m_errors.first()));
     QVERIFY(server.requests().isEmpty());
     QVERIFY(!w.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+}
+
+void TestUpdater::backupThatCannotBeMadeStopsTheUpdate()
+{
+    LoopbackServer server;
+    serveRelease(server);
+    QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
+    auto w = window(server.url(QStringLiteral("/KORVEN")));
+    // The backup goes to the current folder; a removed one stands for one the user may not write to.
+    QVERIFY(QDir(cwd(QString())).removeRecursively());
+    w->Baslat();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(QStringLiteral("Kurulu programın yedeği \"UPDATE.OLD\" alınamadı: ")),
+             qPrintable(m_errors.first()));
+    QCOMPARE(m_notices, QStringList());
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), m_old);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(!QFile::exists(m_marker));
 }
 
 void TestUpdater::tls_data()
@@ -448,16 +475,14 @@ void TestUpdater::tls()
     if (tls13Only)
         serverTls.setProtocol(QSsl::TlsV1_3);
     LoopbackServer server(serverTls);
-    Answer a;
-    a.body = program(QStringLiteral("trusted"));
-    server.answer(QStringLiteral("/KORVEN"), a);
+    const QByteArray release = serveRelease(server);
     QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
 
     auto w = window(server.url(QStringLiteral("/KORVEN")), trusted ? id.roots : m_tlsOtherHost.roots);
     w->Baslat();
 
     QCOMPARE(m_errors.isEmpty(), updated);
-    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), updated ? a.body : m_old);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), updated ? release : m_old);
     QCOMPARE(leftovers(), QStringList());
     if (updated) {
         QTRY_VERIFY(QFile::exists(m_marker));
@@ -587,9 +612,7 @@ void TestUpdater::exeFileIsABareName()
 {
     QFETCH(QString, exeFile);
     LoopbackServer server;
-    Answer a;
-    a.body = program(QStringLiteral("trusted"));
-    server.answer(QStringLiteral("/KORVEN"), a);
+    serveRelease(server);
     const IniFile ini(app(QStringLiteral("QUPLIN.INI")));
     ini.writeString(QStringLiteral("Guncelle"), QStringLiteral("Link1"), server.url(QStringLiteral("/KORVEN")).toString());
     ini.writeString(QStringLiteral("Guncelle"), QStringLiteral("ExeFile"), exeFile);
@@ -653,9 +676,7 @@ void TestUpdater::fullDiskSaysSo()
 void TestUpdater::newProgramWaitsInAPrivateFolder()
 {
     LoopbackServer server;
-    Answer a;
-    a.body = program(QStringLiteral("trusted"));
-    server.answer(QStringLiteral("/KORVEN"), a);
+    const QByteArray release = serveRelease(server);
     auto w = window(server.url(QStringLiteral("/KORVEN")));
     QStringList seen;
     QFile::Permissions mode;
@@ -671,7 +692,7 @@ void TestUpdater::newProgramWaitsInAPrivateFolder()
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
                            | QFileDevice::WriteUser | QFileDevice::ExeUser;
     QCOMPARE(mode, ownerOnly);
-    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), a.body);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), release);
 }
 
 void TestUpdater::settingsRefusedBeforeAnyFetch_data()
@@ -702,9 +723,7 @@ void TestUpdater::settingsRefusedBeforeAnyFetch()
     QFETCH(QString, message);
 
     LoopbackServer server;
-    Answer a;
-    a.body = program(QStringLiteral("trusted"));
-    server.answer(QStringLiteral("/KORVEN"), a);
+    serveRelease(server);
     // The row's line first: of two equal keys the first counts.
     const QByteArray ini = "\xef\xbb\xbf[Guncelle]\r\n" + settings + "\r\nLink1="
                            + server.url(QStringLiteral("/KORVEN")).toEncoded() + "\r\nExeFile=KORVEN\r\n";
@@ -794,9 +813,7 @@ void TestUpdater::secondUpdaterWaits()
 {
     QFETCH(bool, cancel);
     LoopbackServer server;
-    Answer a;
-    a.body = program(QStringLiteral("trusted"));
-    server.answer(QStringLiteral("/KORVEN"), a);
+    const QByteArray release = serveRelease(server);
     QVERIFY(writeFile(app(QStringLiteral("KORVEN")), m_old));
     auto other = std::make_unique<ProgramLock>(app(), QStringLiteral("KORVEN"));
     QVERIFY(other->tryAcquire());
@@ -815,7 +832,7 @@ void TestUpdater::secondUpdaterWaits()
     QCOMPARE(shown, QStringLiteral("Başka bir güncelleme sürüyor; bekleniyor..."));
     QCOMPARE(fetchedMeanwhile, 0);
     QCOMPARE(server.requests().size(), cancel ? 0 : 1);
-    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), cancel ? m_old : a.body);
+    QCOMPARE(readFile(app(QStringLiteral("KORVEN"))), cancel ? m_old : release);
     QCOMPARE(m_notices, QStringList{cancel ? kCancelled : kDone});
 }
 

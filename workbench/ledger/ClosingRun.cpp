@@ -6,7 +6,10 @@
 #include "RunSupport.h"
 #include "VoucherWriter.h"
 
+#include <QSet>
 #include <QVector>
+
+#include <algorithm>
 
 ClosingRun::ClosingRun(HostConnection &host, AdjustmentGrid &grid, LedgerWorkbench &workbench, LedgerState &state)
     : m_host(host), m_grid(grid), m_workbench(workbench), m_state(state)
@@ -99,10 +102,9 @@ bool ClosingRun::closedBefore(const QStringList &keys)
         RunRecords::remove(path);
         return false;
     }
-    for (const QString &key : keys)
-        if (closed->keys.contains(key))
-            return true;
-    return false;
+    // One lookup a row: a list searched for each key would cost rows × marked rows.
+    const QSet<QString> marked(closed->keys.cbegin(), closed->keys.cend());
+    return std::any_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return marked.contains(key); });
 }
 
 bool ClosingRun::valid(const RunRecords::Closed &closed)

@@ -72,10 +72,11 @@ void PostingRun::run()
     try {
         for (int i = 0; i < m_grid.rowCount(); ++i) {
             const AdjustmentRow row = m_grid.row(i);
+            const bool due = namesBothAccounts(row) && !row.Sec;
             // Left unflagged: it posts once its index is there.
-            if (namesBothAccounts(row) && !row.Sec && leftOut.leaveOut(i, row))
+            if (due && leftOut.leaveOut(i, row))
                 continue;
-            if (namesBothAccounts(row) && !row.Sec && !skipped.contains(i)) {
+            if (due && !skipped.contains(i)) {
                 const bool single = m_workbench.singleVoucher();
                 qint32 line = 0;
                 inTransaction(m_host, m_state, [&](LedgerState &work) {

@@ -28,12 +28,19 @@ QString temporaryPath(const QString &path)
     return path + QStringLiteral(".tmp");
 }
 
-QList<QByteArray> readLines(const QString &path)
+// The file's lines; none for a file that is not there, nothing for one that
+// is there but cannot be read whole.
+std::optional<QList<QByteArray>> readLines(const QString &path)
 {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QList<QByteArray>();
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().split('\n');
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes.split('\n');
 }
 
 QString field(const QList<QByteArray> &parts, int i)
@@ -136,7 +143,11 @@ JournalContent readJournal(const QString &path)
 {
     JournalContent journal;
     journal.present = !path.isEmpty() && QFileInfo::exists(path);
-    for (const QByteArray &line : readLines(path)) {
+    const std::optional<QList<QByteArray>> lines = readLines(path);
+    // A journal that cannot be read is damaged whole: the user is told, never left unaware.
+    if (!lines)
+        journal.damaged = 1;
+    for (const QByteArray &line : lines.value_or(QList<QByteArray>())) {
         if (line.isEmpty())
             continue;
         const std::optional<QStringList> f = fieldsOf(line);
@@ -190,9 +201,17 @@ void Journal::append(const Intent &intent)
         m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0)
             throw TextFile::WriteError(m_path, errno);
-        // What is there stays: the new entries go after its last one.
-        QFile file(m_path);
-        const QByteArray old = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // What is there stays: the new entries go after its last one. Read
+        // through the same descriptor; unread, it would be written over.
+        QFile file;
+        QByteArray old;
+        if (file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            old = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw TextFile::WriteError(m_path, EIO);
+        }
         m_size = old.size();
         qsizetype end = old.size();
         while (end > 0 && old.at(end - 1) == '\n')
@@ -228,7 +247,7 @@ void Journal::append(const Intent &intent)
 
 std::optional<Closed> readClosed(const QString &path)
 {
-    const QList<QByteArray> lines = readLines(path);
+    const QList<QByteArray> lines = readLines(path).value_or(QList<QByteArray>());
     if (lines.size() < 2)
         return std::nullopt;
     Closed closed;
