@@ -1,6 +1,9 @@
 #pragma once
 
 #include "DemoHost.h"
+#include "HostConnection.h"
+#include "HostQuery.h"
+#include "HostSql.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -13,7 +16,8 @@
 
 // A small embedded host for tests: a folder with a master database (SIRKET)
 // and company databases, each with the host's own tables, and an index script
-// in the current directory.
+// in the work folder. Tests below the windows connect() and fill it through
+// the fixture's own connection.
 class HostFixture
 {
 public:
@@ -35,10 +39,62 @@ public:
         company(QStringLiteral("01"), QStringLiteral("2024"));
         writeScript(defaultScript());
     }
+    ~HostFixture()
+    {
+        connection.close();
+        if (!m_previous.isEmpty())
+            QDir::setCurrent(m_previous);
+    }
+    HostFixture(const HostFixture &) = delete;
+    HostFixture &operator=(const HostFixture &) = delete;
+
+    // Opens the connection on the master database, lays out the index table
+    // as the first login does and goes on in the company 01's 2024 database.
+    // The work folder is the current directory until the fixture goes.
+    HostConnection &connect()
+    {
+        m_previous = QDir::currentPath();
+        QDir::setCurrent(workFolder());
+        connection.open({server(), QString(), QString(), DemoHost::masterDatabase()});
+        connection.execute(HostSql::createIndexTable(connection.engine()));
+        connection.use(company2024());
+        return connection;
+    }
+    static QString company2024() { return QStringLiteral("QAVRO_01_2024"); }
+
+    // Rows written through the connection, into the database it uses.
+    void index(int year, int month, double value)
+    {
+        HostQuery(connection, QStringLiteral("INSERT INTO %1 (YIL, AY, DEGER) VALUES (:pYIL, :pAY, :pDEGER)")
+                                  .arg(HostConnection::qualified(DemoHost::masterDatabase(), QStringLiteral("VEXU_ENFDEGER"))))
+            .bind(QStringLiteral(":pYIL"), year)
+            .bind(QStringLiteral(":pAY"), month)
+            .bind(QStringLiteral(":pDEGER"), value)
+            .exec();
+    }
+    void account(const QString &code, const QString &name)
+    {
+        HostQuery(connection, QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHADI1) VALUES (:pKOD, :pADI)"))
+            .bind(QStringLiteral(":pKOD"), code)
+            .bind(QStringLiteral(":pADI"), name)
+            .exec();
+    }
+    void totals(const QString &code, int kind, double debit, double credit, int month = 1)
+    {
+        HostQuery(connection, QStringLiteral("INSERT INTO MUHMIZDEGER (MUHKOD, MUHYIL, MUHAY, MUHRAKTIP, MUHBORC, MUHALACAK) "
+                                               "VALUES (:pKOD, 2024, :pAY, :pTIP, :pB, :pA)"))
+            .bind(QStringLiteral(":pKOD"), code)
+            .bind(QStringLiteral(":pAY"), month)
+            .bind(QStringLiteral(":pTIP"), kind)
+            .bind(QStringLiteral(":pB"), debit)
+            .bind(QStringLiteral(":pA"), credit)
+            .exec();
+    }
 
     QString hostFolder() const { return m_dir.filePath(QStringLiteral("host")); }
     QString workFolder() const { return m_dir.filePath(QStringLiteral("work")); }
     QString server() const { return QStringLiteral("sqlite:") + hostFolder(); }
+    QString path(const QString &name) const { return workFolder() + QLatin1Char('/') + name; }
     QString file(const QString &db) const { return hostFolder() + QLatin1Char('/') + db + QStringLiteral(".sqlite"); }
 
     void company(const QString &code, const QString &period)
@@ -108,6 +164,9 @@ public:
         return out;
     }
 
+    HostConnection connection{QStringLiteral("fixture-host")};
+
 private:
     QTemporaryDir m_dir;
+    QString m_previous;
 };
