@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 // A small embedded host for tests: a folder with a master database (SIRKET)
 // and company databases, each with the host's own tables, and an index script
 // in the work folder. Tests below the windows connect() and fill it through
@@ -102,14 +104,21 @@ public:
         DemoHost::createCompanyFile(file(QStringLiteral("QAVRO_%1_%2").arg(code, period)));
     }
 
+    // Four months of the index script the product ships, its lines as they stand.
     static QString defaultScript()
     {
+        QFile shipped(QStringLiteral(KORVEN_DEPLOY_DIR "/VEXU_ENFDEGER.SQL"));
+        if (!shipped.open(QIODevice::ReadOnly))
+            qFatal("HostFixture: %s", qPrintable(shipped.errorString()));
+        const QStringList months = {QStringLiteral("SELECT 2004, 12,"), QStringLiteral("SELECT 2005, 1,"),
+                                    QStringLiteral("SELECT 2005, 2,"), QStringLiteral("SELECT 2023, 12,")};
         QString s;
-        const int rows[][3] = {{2004, 12, 8403}, {2005, 1, 8430}, {2005, 2, 8500}, {2023, 12, 30000}};
-        for (const auto &r : rows)
-            s += QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) SELECT %1, %2, %3 WHERE NOT EXISTS "
-                                "(SELECT 1 FROM VEXU_ENFDEGER WHERE YIL = %1 AND AY = %2);\r\n")
-                     .arg(r[0]).arg(r[1]).arg(r[2]);
+        for (const QString &line : QString::fromLatin1(shipped.readAll()).split(QStringLiteral("\r\n"))) {
+            if (std::any_of(months.begin(), months.end(), [&](const QString &m) { return line.contains(m); }))
+                s += line + QStringLiteral("\r\n");
+        }
+        if (s.count(QLatin1Char('\n')) != months.size())
+            qFatal("HostFixture: the shipped index script lacks a month the tests use");
         return s;
     }
     void writeScript(const QString &text)
