@@ -5,10 +5,11 @@
 // against one index query.
 #include "AdjustmentRows.h"
 #include "DemoHost.h"
+#include "FakeEnvironment.h"
 #include "Formats.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
-#include "HostFixture.h"
+#include "HostSql.h"
 #include "TextFile.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "../grid/HostFixture.h"
 #include "AdjustmentRows.h"
 #include "AppError.h"
 #include "DemoHost.h"
+#include "FakeEnvironment.h"
 #include "Globals.h"
 #include "GridFile.h"
 #include "GridHandlers.h"

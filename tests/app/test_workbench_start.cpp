@@ -760,7 +760,7 @@ private slots:
             EnfDegerForm1->Button1Click();
             QCOMPARE(errors, QStringList());
             QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, DEGER FROM VEXU_ENFDEGER WHERE YIL = 2005 AND AY = 1")),
-                     QStringList{QStringLiteral("2|8430")});
+                     QStringList{QStringLiteral("2|117.51")});
             QCOMPARE(indexRows(), 4);
             QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("Id")).toInt(), 4);
             QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
@@ -792,7 +792,7 @@ private slots:
             ds->first();
             ds->edit();
             ds->setValue(QStringLiteral("DEGER"), 31000.5);
-            QCOMPARE(table(QStringLiteral("YIL = 2023")), QStringList{QStringLiteral("2023|12|30000")});
+            QCOMPARE(table(QStringLiteral("YIL = 2023")), QStringList{QStringLiteral("2023|12|2915.02")});
             ds->post();
             QCOMPARE(table(QStringLiteral("YIL = 2023")), QStringList{QStringLiteral("2023|12|31000.5")});
             // A new row becomes the newest, whatever its month.
@@ -828,7 +828,7 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::newRow("decimal comma") << QStringLiteral("31000,5") << QStringLiteral("31000.5") << false;
         QTest::newRow("grouped") << QStringLiteral("31.000,25") << QStringLiteral("31000.25") << false;
-        QTest::newRow("no number") << QStringLiteral("abc") << QStringLiteral("30000") << true;
+        QTest::newRow("no number") << QStringLiteral("abc") << QStringLiteral("2915.02") << true;
     }
     void indexEditorCellTypedInTheGridReachesTheTable()
     {
@@ -853,7 +853,7 @@ private slots:
             });
             Menuler1->StkGrupMenu1Click();
         }));
-        QCOMPARE(opened, QStringLiteral("30000"));
+        QCOMPARE(opened, QStringLiteral("2915,02"));
         QCOMPARE(errors.size(), refused ? 1 : 0);
         QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT DEGER FROM VEXU_ENFDEGER WHERE YIL = 2023")),
                  QStringList{stored});

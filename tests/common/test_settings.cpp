@@ -1,5 +1,6 @@
 #include "AnsiCodec.h"
 #include "AppError.h"
+#include "ExpectThrow.h"
 #include "Formats.h"
 #include "IniFile.h"
 #include "Protect.h"
@@ -132,12 +133,10 @@ private slots:
         put("x", QStringLiteral("plain"));
         const QString target = path(QStringLiteral("plain/KORVEN.INI"));
         const IniFile ini(target);
-        try {
-            ini.writeString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QStringLiteral("02"));
-            QFAIL("write was not refused");
-        } catch (const AppError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + target + QStringLiteral(": Klasör bulunamadı"));
-        }
+        const auto e = thrownBy<AppError>(
+            [&] { ini.writeString(QStringLiteral("KAYNAK"), QStringLiteral("Firma"), QStringLiteral("02")); });
+        QVERIFY2(e, "write was not refused");
+        QCOMPARE(e->message(), QStringLiteral("Unable to write to ") + target + QStringLiteral(": Klasör bulunamadı"));
     }
 
     // A settings file the user may write, in a folder where he may not create

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "ExpectThrow.h"
 #include "Formats.h"
 #include "RowStore.h"
 #include "RowStoreModel.h"
@@ -180,12 +181,9 @@ private Q_SLOTS:
     {
         m_store->appendRecord({QStringLiteral("A")});
         QCOMPARE(m_store->text(QStringLiteral("kod")), QStringLiteral("A"));
-        try {
-            m_store->value(QStringLiteral("YOK"));
-            QFAIL("no error");
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(), QStringLiteral("dxMemData1: Field 'YOK' not found"));
-        }
+        const auto error = thrownBy<AppError>([&] { m_store->value(QStringLiteral("YOK")); });
+        QVERIFY2(error, "no error");
+        QCOMPARE(error->message(), QStringLiteral("dxMemData1: Field 'YOK' not found"));
         QVERIFY_THROWS_EXCEPTION(AppError, m_store->setValue(QStringLiteral("KOD"), QStringLiteral("B")));
         QVERIFY_THROWS_EXCEPTION(AppError, m_store->addField(QStringLiteral("X"), FieldType::Text));
         m_store->close();

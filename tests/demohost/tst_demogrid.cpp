@@ -1,10 +1,10 @@
-#include "../grid/HostFixture.h"
-
 #include "AdjustmentRows.h"
 #include "AnsiCodec.h"
 #include "DemoGrid.h"
+#include "FakeEnvironment.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
+#include "HostFixture.h"
 
 #include <QtTest>
 
@@ -21,11 +21,12 @@ private slots:
     {
         const QString script = QStringLiteral(KORVEN_SOURCE_DIR "/deploy/VEXU_ENFDEGER.SQL");
         HostFixture host;
-        host.connection.use(QStringLiteral("MASTER"));
+        host.connect();
+        host.connection.use(DemoHost::masterDatabase());
         QFile file(script);
         QVERIFY(file.open(QIODevice::ReadOnly));
         host.connection.executeBatch(Ansi::decodeFile(file.readAll()));
-        host.connection.use(QStringLiteral("QAVRO_01_2024"));
+        host.connection.use(HostFixture::company2024());
 
         const QString grid = host.path(DemoGrid::fileName());
         DemoGrid::write(grid, script);

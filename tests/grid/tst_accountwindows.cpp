@@ -24,6 +24,7 @@ private Q_SLOTS:
         m_messages.clear();
         ErrorBox::setSink([this](const QString &message) { m_errors.append(message); });
         m_host = std::make_unique<HostFixture>();
+        m_host->connect();
     }
     void cleanup()
     {

@@ -2,6 +2,7 @@
 #include "AdjustmentRows.h"
 #include "AppError.h"
 #include "ExcelExport.h"
+#include "FakeEnvironment.h"
 #include "Formats.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
@@ -28,13 +29,14 @@ private Q_SLOTS:
         m_errors.clear();
         ErrorBox::setSink([this](const QString &message) { m_errors.append(message); });
         m_host = std::make_unique<HostFixture>();
+        m_host->connect();
         m_host->account(QStringLiteral("100"), QStringLiteral("KASA"));
         m_host->totals(QStringLiteral("100"), 1, 4000, 0);
         m_host->account(QStringLiteral("698"), QStringLiteral("ENFLASYON DÜZELTMESİ"));
-        m_host->connection.use(QStringLiteral("MASTER"));
+        m_host->connection.use(DemoHost::masterDatabase());
         m_host->index(2005, 3, 1000.25);
         m_host->index(2024, 12, 1200.5);
-        m_host->connection.use(QStringLiteral("QAVRO_01_2024"));
+        m_host->connection.use(HostFixture::company2024());
         m_env = std::make_unique<FakeEnvironment>(m_host->connection);
         m_env->documentDate = QDate(2024, 12, 31);
         m_rows = std::make_unique<RowStore>(QStringLiteral("dxMemData1"));

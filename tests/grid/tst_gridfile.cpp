@@ -2,6 +2,7 @@
 #include "AnsiCodec.h"
 #include "AppError.h"
 #include "CellEditors.h"
+#include "ExpectThrow.h"
 #include "Formats.h"
 #include "GridFile.h"
 
@@ -263,12 +264,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, file);
         QFETCH(int, line);
-        try {
-            GridFile::readContent(*m_store, file, QStringLiteral("g.vexu"));
-            QFAIL("read whole");
-        } catch (const GridFile::PartialRead &partial) {
-            QCOMPARE(partial.line(), line);
-        }
+        const auto partial = thrownBy<GridFile::PartialRead>(
+            [&] { GridFile::readContent(*m_store, file, QStringLiteral("g.vexu")); });
+        QVERIFY2(partial, "read whole");
+        QCOMPARE(partial->line(), line);
     }
 
     // The coefficient's calculator editor (kept here with the other text conversions).

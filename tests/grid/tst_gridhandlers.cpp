@@ -1,6 +1,7 @@
 #include "AdjustmentRows.h"
 #include "AppError.h"
 #include "Coefficient.h"
+#include "FakeEnvironment.h"
 #include "Formats.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
@@ -22,6 +23,7 @@ private Q_SLOTS:
     {
         Formats::setLocaleForTesting(QLocale(QLocale::Turkish, QLocale::Turkey));
         m_host = std::make_unique<HostFixture>();
+        m_host->connect();
         m_env = std::make_unique<FakeEnvironment>(m_host->connection);
         m_rows = std::make_unique<RowStore>(QStringLiteral("dxMemData1"));
         define(*m_rows);
@@ -101,10 +103,10 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(QVariant, coefficient);
         QFETCH(QString, gap);
-        m_host->connection.use(QStringLiteral("MASTER"));
+        m_host->connection.use(DemoHost::masterDatabase());
         for (const QVariantList &row : indexes)
             m_host->index(row.at(0).toInt(), row.at(1).toInt(), row.at(2).toDouble());
-        m_host->connection.use(QStringLiteral("QAVRO_01_2024"));
+        m_host->connection.use(HostFixture::company2024());
         m_env->yearIndex = yearIndex;
         m_env->documentDate = QDate(2024, 6, 30);
 

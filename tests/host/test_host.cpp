@@ -219,7 +219,7 @@ private slots:
         c.executeBatch(HostFixture::defaultScript());
         const QStringList first = f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, YIL, AY, DEGER FROM VEXU_ENFDEGER ORDER BY Id"));
         QCOMPARE(first.size(), 4);
-        QCOMPARE(first.first(), QStringLiteral("1|2004|12|8403"));
+        QCOMPARE(first.first(), QStringLiteral("1|2004|12|118"));
         c.executeBatch(HostFixture::defaultScript());
         QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, YIL, AY, DEGER FROM VEXU_ENFDEGER ORDER BY Id")), first);
     }

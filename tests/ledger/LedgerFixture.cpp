@@ -4,9 +4,8 @@
 
 #include "AppError.h"
 #include "HostQuery.h"
-#include "HostSchema.h"
+#include "DemoHost.h"
 
-#include <QFile>
 #include <QtTest>
 
 #include <cmath>
@@ -47,13 +46,8 @@ const QString LedgerFixture::kCompany = QStringLiteral("QAVRO_001_2024");
 
 LedgerFixture::LedgerFixture(const QString &connectionName) : host(connectionName)
 {
-    QFile file(m_dir.filePath(kCompany + QStringLiteral(".sqlite")));
-    file.open(QIODevice::WriteOnly);
-    file.close();
+    DemoHost::createCompanyFile(m_dir.filePath(kCompany + QStringLiteral(".sqlite")));
     host.open({QStringLiteral("sqlite:") + m_dir.path(), QString(), QString(), kCompany});
-    for (const HostSchema::Table &table : HostSchema::companyTables())
-        for (const QString &statement : HostSchema::embeddedStatements(table))
-            host.execute(statement);
     host.executeBatch(QString::fromUtf8(kCounters));
     snapshot();
 }

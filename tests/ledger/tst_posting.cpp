@@ -1,6 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "AppError.h"
+#include "ExpectThrow.h"
 #include "Formats.h"
 #include "HostSql.h"
 #include "LocalZone.h"
@@ -569,12 +570,9 @@ void PostingTest::missingCounterRow()
     grid.rows = {adjustmentRow("153", "698", 10)};
     FakeWorkbench wb;
     LedgerState state;
-    try {
-        PostingRun(f.host, grid, wb, state).run();
-        QFAIL("the run went through without its counter");
-    } catch (const AppError &e) {
-        QVERIFY2(e.message().contains(named), qPrintable(e.message()));
-    }
+    const auto e = thrownBy<AppError>([&] { PostingRun(f.host, grid, wb, state).run(); });
+    QVERIFY2(e, "the run went through without its counter");
+    QVERIFY2(e->message().contains(named), qPrintable(e->message()));
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).toInt(), 0);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM MUHHAR")).toInt(), 0);
     QCOMPARE(f.scalar(QStringLiteral("SELECT SUM(HARREFDEGER) FROM HARREFNO")).toInt(), named == QLatin1String("HARREFNO") ? 900 : 1000);
@@ -990,12 +988,9 @@ void PostingTest::openVoucherChangedBetweenRows()
     grid.rows = {adjustmentRow("153", "698", 10), adjustmentRow("253", "698", 20), adjustmentRow("320", "698", 5)};
     FakeWorkbench wb;
     LedgerState state;
-    try {
-        PostingRun(f.host, grid, wb, state).run();
-        QFAIL("the run went on over a changed voucher");
-    } catch (const AppError &e) {
-        QVERIFY2(e.message().startsWith("EDF000015 numaralı fiş bu işlemin bıraktığı gibi değil"), qPrintable(e.message()));
-    }
+    const auto e = thrownBy<AppError>([&] { PostingRun(f.host, grid, wb, state).run(); });
+    QVERIFY2(e, "the run went on over a changed voucher");
+    QVERIFY2(e->message().startsWith("EDF000015 numaralı fiş bu işlemin bıraktığı gibi değil"), qPrintable(e->message()));
     sqlite3_trace_v2(own, 0, nullptr, nullptr);
     sqlite3_close(between.db);
 

@@ -24,6 +24,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "X11Property.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -93,25 +95,6 @@ QList<pid_t> processesNaming(const QByteArray &marker)
     return found;
 }
 
-// A window's property as its 32-bit items, empty when it is missing.
-QList<unsigned long> windowProperty(Display *display, Window w, const char *name, Atom type)
-{
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    QList<unsigned long> items;
-    if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 4096, False, type, &actual, &format, &count,
-                           &after, &data) == Success
-        && data && format == 32 && actual == type) {
-        const auto *values = reinterpret_cast<const unsigned long *>(data);
-        items = QList<unsigned long>(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
-
 // The private X server and window manager, up before the application exists.
 struct XSession
 {
@@ -145,9 +128,10 @@ struct XSession
         Display *display = XOpenDisplay(nullptr);
         if (!display)
             return false;
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         bool up = false;
         for (int i = 0; i < 100 && !up; ++i) {
-            up = !windowProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+            up = !ExcelExport::windowProperty(display, DefaultRootWindow(display), check, XA_WINDOW).isEmpty();
             if (!up)
                 ::usleep(100000);
         }
@@ -183,7 +167,8 @@ bool closeTip()
     Display *display = XOpenDisplay(nullptr);
     const Window root = DefaultRootWindow(display);
     Window tip = 0;
-    for (const Window w : windowProperty(display, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
+    const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    for (const Window w : ExcelExport::windowProperty(display, root, clients, XA_WINDOW)) {
         char *name = nullptr;
         if (XFetchName(display, w, &name) && name) {
             if (QByteArray(name).startsWith("Tip of the Day"))

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "ExpectThrow.h"
 #include "Fr3File.h"
 
 #include <QTemporaryDir>
@@ -118,13 +119,10 @@ void TestFr3File::brokenFileIsAnError()
         QCOMPARE(Fr3File::parse(content).pages.at(0).bands.at(0).rowCount, 100000);
         return;
     }
-    try {
-        Fr3File::parse(content);
-        QFAIL("loaded");
-    } catch (const AppError &e) {
-        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        QVERIFY(e.message().size() < 200);
-    }
+    const auto e = thrownBy<AppError>([&] { Fr3File::parse(content); });
+    QVERIFY2(e, "loaded");
+    QVERIFY2(e->message().contains(message), qPrintable(e->message()));
+    QVERIFY(e->message().size() < 200);
 }
 
 QTEST_GUILESS_MAIN(TestFr3File)

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "ExpectThrow.h"
 #include "FontCheck.h"
 #include "Formats.h"
 #include "Fr3File.h"
@@ -152,13 +153,10 @@ void TestReportEngine::templateThatCannotBePrepared()
     const Template t = Fr3File::parse(xml);
     SampleData::Set data(3);
     Engine engine(t, data.all());
-    try {
-        engine.prepare();
-        QFAIL("prepared");
-    } catch (const AppError &e) {
-        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        QVERIFY(e.message().startsWith(QStringLiteral("Rapor hazırlanamadı")));
-    }
+    const auto e = thrownBy<AppError>([&] { engine.prepare(); });
+    QVERIFY2(e, "prepared");
+    QVERIFY2(e->message().contains(message), qPrintable(e->message()));
+    QVERIFY(e->message().startsWith(QStringLiteral("Rapor hazırlanamadı")));
 }
 
 void TestReportEngine::emptyTemplateHasNoPage()

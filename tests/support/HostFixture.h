@@ -1,6 +1,9 @@
 #pragma once
 
 #include "DemoHost.h"
+#include "HostConnection.h"
+#include "HostQuery.h"
+#include "HostSql.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -11,9 +14,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 // A small embedded host for tests: a folder with a master database (SIRKET)
 // and company databases, each with the host's own tables, and an index script
-// in the current directory.
+// in the work folder. Tests below the windows connect() and fill it through
+// the fixture's own connection.
 class HostFixture
 {
 public:
@@ -35,10 +41,62 @@ public:
         company(QStringLiteral("01"), QStringLiteral("2024"));
         writeScript(defaultScript());
     }
+    ~HostFixture()
+    {
+        connection.close();
+        if (!m_previous.isEmpty())
+            QDir::setCurrent(m_previous);
+    }
+    HostFixture(const HostFixture &) = delete;
+    HostFixture &operator=(const HostFixture &) = delete;
+
+    // Opens the connection on the master database, lays out the index table
+    // as the first login does and goes on in the company 01's 2024 database.
+    // The work folder is the current directory until the fixture goes.
+    HostConnection &connect()
+    {
+        m_previous = QDir::currentPath();
+        QDir::setCurrent(workFolder());
+        connection.open({server(), QString(), QString(), DemoHost::masterDatabase()});
+        connection.execute(HostSql::createIndexTable(connection.engine()));
+        connection.use(company2024());
+        return connection;
+    }
+    static QString company2024() { return QStringLiteral("QAVRO_01_2024"); }
+
+    // Rows written through the connection, into the database it uses.
+    void index(int year, int month, double value)
+    {
+        HostQuery(connection, QStringLiteral("INSERT INTO %1 (YIL, AY, DEGER) VALUES (:pYIL, :pAY, :pDEGER)")
+                                  .arg(HostConnection::qualified(DemoHost::masterDatabase(), QStringLiteral("VEXU_ENFDEGER"))))
+            .bind(QStringLiteral(":pYIL"), year)
+            .bind(QStringLiteral(":pAY"), month)
+            .bind(QStringLiteral(":pDEGER"), value)
+            .exec();
+    }
+    void account(const QString &code, const QString &name)
+    {
+        HostQuery(connection, QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHADI1) VALUES (:pKOD, :pADI)"))
+            .bind(QStringLiteral(":pKOD"), code)
+            .bind(QStringLiteral(":pADI"), name)
+            .exec();
+    }
+    void totals(const QString &code, int kind, double debit, double credit, int month = 1)
+    {
+        HostQuery(connection, QStringLiteral("INSERT INTO MUHMIZDEGER (MUHKOD, MUHYIL, MUHAY, MUHRAKTIP, MUHBORC, MUHALACAK) "
+                                               "VALUES (:pKOD, 2024, :pAY, :pTIP, :pB, :pA)"))
+            .bind(QStringLiteral(":pKOD"), code)
+            .bind(QStringLiteral(":pAY"), month)
+            .bind(QStringLiteral(":pTIP"), kind)
+            .bind(QStringLiteral(":pB"), debit)
+            .bind(QStringLiteral(":pA"), credit)
+            .exec();
+    }
 
     QString hostFolder() const { return m_dir.filePath(QStringLiteral("host")); }
     QString workFolder() const { return m_dir.filePath(QStringLiteral("work")); }
     QString server() const { return QStringLiteral("sqlite:") + hostFolder(); }
+    QString path(const QString &name) const { return workFolder() + QLatin1Char('/') + name; }
     QString file(const QString &db) const { return hostFolder() + QLatin1Char('/') + db + QStringLiteral(".sqlite"); }
 
     void company(const QString &code, const QString &period)
@@ -46,14 +104,21 @@ public:
         DemoHost::createCompanyFile(file(QStringLiteral("QAVRO_%1_%2").arg(code, period)));
     }
 
+    // Four months of the index script the product ships, its lines as they stand.
     static QString defaultScript()
     {
+        QFile shipped(QStringLiteral(KORVEN_DEPLOY_DIR "/VEXU_ENFDEGER.SQL"));
+        if (!shipped.open(QIODevice::ReadOnly))
+            qFatal("HostFixture: %s", qPrintable(shipped.errorString()));
+        const QStringList months = {QStringLiteral("SELECT 2004, 12,"), QStringLiteral("SELECT 2005, 1,"),
+                                    QStringLiteral("SELECT 2005, 2,"), QStringLiteral("SELECT 2023, 12,")};
         QString s;
-        const int rows[][3] = {{2004, 12, 8403}, {2005, 1, 8430}, {2005, 2, 8500}, {2023, 12, 30000}};
-        for (const auto &r : rows)
-            s += QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) SELECT %1, %2, %3 WHERE NOT EXISTS "
-                                "(SELECT 1 FROM VEXU_ENFDEGER WHERE YIL = %1 AND AY = %2);\r\n")
-                     .arg(r[0]).arg(r[1]).arg(r[2]);
+        for (const QString &line : QString::fromLatin1(shipped.readAll()).split(QStringLiteral("\r\n"))) {
+            if (std::any_of(months.begin(), months.end(), [&](const QString &m) { return line.contains(m); }))
+                s += line + QStringLiteral("\r\n");
+        }
+        if (s.count(QLatin1Char('\n')) != months.size())
+            qFatal("HostFixture: the shipped index script lacks a month the tests use");
         return s;
     }
     void writeScript(const QString &text)
@@ -108,6 +173,9 @@ public:
         return out;
     }
 
+    HostConnection connection{QStringLiteral("fixture-host")};
+
 private:
     QTemporaryDir m_dir;
+    QString m_previous;
 };

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "ExpectThrow.h"
 #include "Formats.h"
 #include "IniFile.h"
 #include "Installer.h"
@@ -665,12 +666,9 @@ void TestUpdater::fullDiskSaysSo()
     if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         QSKIP("no /dev/full");
     Downloader http;
-    try {
-        http.get(server.url(QStringLiteral("/KORVEN")), &full);
-        QFAIL("a full disk took the body");
-    } catch (const AppError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Disk dolu"));
-    }
+    const auto e = thrownBy<AppError>([&] { http.get(server.url(QStringLiteral("/KORVEN")), &full); });
+    QVERIFY2(e, "a full disk took the body");
+    QCOMPARE(e->message(), QStringLiteral("Disk dolu"));
 }
 
 void TestUpdater::newProgramWaitsInAPrivateFolder()

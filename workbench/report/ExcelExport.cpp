@@ -29,6 +29,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "X11Property.h"
 #endif
 
 namespace ExcelExport {
@@ -328,6 +330,23 @@ const char *const programInstance = "libreoffice";
 
 #if defined(KORVEN_HAVE_XTEST)
 
+QList<unsigned long> windowProperty(Display *display, Window w, Atom name, Atom type)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    QList<unsigned long> items;
+    if (XGetWindowProperty(display, w, name, 0, 4096, False, type, &actual, &format, &count, &after, &data) == Success
+        && data && format == 32 && actual == type) {
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        items = QList<unsigned long>(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
 // The spreadsheet's windows through a connection of our own to the X server.
 struct SystemDesktop::Windows
 {
@@ -353,23 +372,7 @@ struct SystemDesktop::Windows
 
     Atom atom(const char *name) const { return XInternAtom(display, name, False); }
 
-    // The property's items (32-bit ones come as long), empty when missing.
-    QList<unsigned long> property(Window w, Atom name, Atom type) const
-    {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        QList<unsigned long> items;
-        if (XGetWindowProperty(display, w, name, 0, 4096, False, type, &actual, &format, &count, &after, &data) == Success
-            && data && format == 32 && actual == type) {
-            const auto *values = reinterpret_cast<const unsigned long *>(data);
-            items = QList<unsigned long>(values, values + count);
-        }
-        if (data)
-            XFree(data);
-        return items;
-    }
+    QList<unsigned long> property(Window w, Atom name, Atom type) const { return windowProperty(display, w, name, type); }
 
     // The managed windows; without a window manager the root's children.
     QList<Window> topLevels() const

@@ -5,76 +5,9 @@
 #include "DemoHost.h"
 #include "GridEnvironment.h"
 #include "HostConnection.h"
-#include "HostQuery.h"
-#include "HostSql.h"
 #include "RowStore.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <functional>
-#include <memory>
-
-// An embedded host in a temporary folder: master database MASTER with the
-// host's tables and the index table, company database QAVRO_01_2024 with the
-// host's tables, empty. The folder is also the current directory.
-class HostFixture
-{
-public:
-    HostFixture()
-    {
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-        DemoHost::createMasterFile(path(QStringLiteral("MASTER.sqlite")));
-        DemoHost::createCompanyFile(path(QStringLiteral("QAVRO_01_2024.sqlite")));
-        connection.open({QStringLiteral("sqlite:") + m_dir.path(), QString(), QString(), QStringLiteral("MASTER")});
-        connection.execute(HostSql::createIndexTable(connection.engine()));
-        connection.use(QStringLiteral("QAVRO_01_2024"));
-    }
-    ~HostFixture()
-    {
-        connection.close();
-        QDir::setCurrent(m_previous);
-    }
-
-    void index(int year, int month, double value)
-    {
-        HostQuery(connection, QStringLiteral("INSERT INTO [MASTER].dbo.VEXU_ENFDEGER (YIL, AY, DEGER) VALUES (:pYIL, :pAY, :pDEGER)"))
-            .bind(QStringLiteral(":pYIL"), year)
-            .bind(QStringLiteral(":pAY"), month)
-            .bind(QStringLiteral(":pDEGER"), value)
-            .exec();
-    }
-
-    void account(const QString &code, const QString &name)
-    {
-        HostQuery(connection, QStringLiteral("INSERT INTO MUHHESAP (MUHKOD, MUHADI1) VALUES (:pKOD, :pADI)"))
-            .bind(QStringLiteral(":pKOD"), code)
-            .bind(QStringLiteral(":pADI"), name)
-            .exec();
-    }
-
-    void totals(const QString &code, int kind, double debit, double credit, int month = 1)
-    {
-        HostQuery(connection, QStringLiteral("INSERT INTO MUHMIZDEGER (MUHKOD, MUHYIL, MUHAY, MUHRAKTIP, MUHBORC, MUHALACAK) "
-                                               "VALUES (:pKOD, 2024, :pAY, :pTIP, :pB, :pA)"))
-            .bind(QStringLiteral(":pKOD"), code)
-            .bind(QStringLiteral(":pAY"), month)
-            .bind(QStringLiteral(":pTIP"), kind)
-            .bind(QStringLiteral(":pB"), debit)
-            .bind(QStringLiteral(":pA"), credit)
-            .exec();
-    }
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    HostConnection connection{QStringLiteral("tst")};
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
 
 // The windows around the grid, as far as its handlers see them.
 class FakeEnvironment : public GridEnvironment
@@ -118,7 +51,7 @@ public:
     void showAccountCard(const QString &code, const QString &name) override { cards.append(code + QLatin1Char('|') + name); }
     void setGridEnabled(bool enabled) override { gridEnabled = enabled; }
 
-    QString master = QStringLiteral("MASTER");
+    QString master = DemoHost::masterDatabase();
     QString adjustmentAccount = QStringLiteral("698");
     QStringList groups;
     bool yearIndex = false;
