@@ -1,4 +1,5 @@
 #include "AccountCard.h"
+#include "Accounts.h"
 #include "AppError.h"
 #include "Formats.h"
 #include "HesapKartForm.h"
@@ -152,9 +153,9 @@ private Q_SLOTS:
 
     void insertNamesEveryColumnOnce()
     {
-        const QString sql = AccountCard::insertStatement();
-        QCOMPARE(AccountCard::columns().size(), 68);
-        QCOMPARE(AccountCard::columns().removeDuplicates(), 0);
+        const QString sql = Accounts::insertCardStatement();
+        QCOMPARE(Accounts::cardColumns().size(), 68);
+        QCOMPARE(Accounts::cardColumns().removeDuplicates(), 0);
         QVERIFY(sql.startsWith(QStringLiteral("INSERT INTO MUHHESAP ([MUHKOD], [MUHADI1], ")));
         QVERIFY(sql.endsWith(QStringLiteral(":pMUHEKORAN2, :pMUHTEVKOD)")));
     }

@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 #include "HostQuery.h"
 #include "HostSql.h"
+#include "IndexTable.h"
 #include "LocalZone.h"
 
 #include <QElapsedTimer>
@@ -222,6 +223,37 @@ private slots:
         QCOMPARE(first.first(), QStringLiteral("1|2004|12|118"));
         c.executeBatch(HostFixture::defaultScript());
         QCOMPARE(f.rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, YIL, AY, DEGER FROM VEXU_ENFDEGER ORDER BY Id")), first);
+    }
+
+    // The index table lives in the master database while the company's is current.
+    void indexTableIsWrittenAndReadFromTheCompanyDatabase()
+    {
+        HostFixture f;
+        HostConnection c(QStringLiteral("t4b"));
+        c.open(settings(f));
+        IndexTable::create(c);
+        QVERIFY(IndexTable::existsInCurrentDatabase(c));
+        c.use(QStringLiteral("QAVRO_01_2023"));
+        QVERIFY(!IndexTable::existsInCurrentDatabase(c));
+        IndexTable table(c, QStringLiteral("QAVRO_MASTERV8"));
+        QCOMPARE(table.insert(2004, 12, 8403.0).toInt(), 1);
+        QCOMPARE(table.insert(2025, 1, 0.0).toInt(), 2);
+        QCOMPARE(table.insert(2025, 1, 9000.5).toInt(), 3);
+        table.update(2, 2025, 2, 8999.25);
+        auto values = [](std::unique_ptr<HostQuery> q) {
+            QStringList out;
+            while (q->next())
+                out << QStringLiteral("%1/%2 %3").arg(q->integer(QStringLiteral("YIL"))).arg(q->integer(QStringLiteral("AY"))).arg(q->number(QStringLiteral("DEGER")));
+            return out;
+        };
+        QCOMPARE(values(table.month(2025, 1)), QStringList{QStringLiteral("2025/1 9000.5")});
+        QCOMPARE(values(table.december2004()), QStringList{QStringLiteral("2004/12 8403")});
+        QCOMPARE(values(table.newest()), QStringList{QStringLiteral("2025/1 9000.5")});
+        table.remove(3);
+        QCOMPARE(values(table.newest()), QStringList{QStringLiteral("2025/2 8999.25")});
+        QCOMPARE(values(table.allInIdOrder()), (QStringList{QStringLiteral("2004/12 8403"), QStringLiteral("2025/2 8999.25")}));
+        table.drop();
+        QVERIFY_THROWS_EXCEPTION(AppError, table.allInIdOrder());
     }
 
     void datesAreStoredAsIsoText_data()

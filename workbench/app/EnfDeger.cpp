@@ -5,7 +5,7 @@
 #include "Globals.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
-#include "HostSql.h"
+#include "IndexTable.h"
 #include "Login.h"
 #include "RowStoreModel.h"
 #include "StoreLoader.h"
@@ -192,7 +192,7 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     act(QStringLiteral("✗"), QStringLiteral("Vazgeç"), [this] { qENFDEGER->cancel(); });
     // The listing of the opening, whichever database is current after a rebuild.
     act(QStringLiteral("⟳"), QStringLiteral("Yenile"),
-        [this] { openIndex(Login1->ADOConnection1, listingSql(Login1->cxTextEdit1->text())); });
+        [this] { openIndex(Login1->ADOConnection1, IndexTable::listing(Login1->cxTextEdit1->text())); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);
@@ -221,12 +221,6 @@ bool TEnfDegerForm1::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-QString TEnfDegerForm1::listingSql(const QString &master)
-{
-    return QStringLiteral("SELECT * FROM ") + HostConnection::qualified(master, QStringLiteral("VEXU_ENFDEGER"))
-           + QStringLiteral(" ORDER BY Id DESC");
-}
-
 void TEnfDegerForm1::openIndex(HostConnection &connection, const QString &sql)
 {
     m_sql = sql;
@@ -242,11 +236,6 @@ void TEnfDegerForm1::setWriteTarget(HostConnection *connection, const QString &m
     m_master = master;
 }
 
-QString TEnfDegerForm1::table() const
-{
-    return HostConnection::qualified(m_master, QStringLiteral("VEXU_ENFDEGER"));
-}
-
 void TEnfDegerForm1::writeRow()
 {
     if (!m_target)
@@ -255,26 +244,16 @@ void TEnfDegerForm1::writeRow()
     const QVariant yil = qENFDEGER->value(QStringLiteral("YIL"));
     const QVariant ay = qENFDEGER->value(QStringLiteral("AY"));
     QVariant deger = qENFDEGER->value(QStringLiteral("DEGER"));
+    IndexTable table(*m_target, m_master);
     if (id.isNull()) {
         if (deger.isNull())
             deger = 0.0; // the column's default
-        HostQuery(*m_target, QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (YIL, AY, DEGER) VALUES (:pYIL, :pAY, :pDEGER)"))
-            .bind(QStringLiteral("pYIL"), yil)
-            .bind(QStringLiteral("pAY"), ay)
-            .bind(QStringLiteral("pDEGER"), deger)
-            .exec();
-        HostQuery last(*m_target, HostSql::lastIdentity(m_target->engine()));
-        last.exec();
-        if (last.next())
-            qENFDEGER->setValue(QStringLiteral("Id"), last.value(QStringLiteral("Id")));
+        const QVariant newId = table.insert(yil, ay, deger);
+        if (!newId.isNull())
+            qENFDEGER->setValue(QStringLiteral("Id"), newId);
         qENFDEGER->setValue(QStringLiteral("DEGER"), deger);
     } else {
-        HostQuery(*m_target, QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET YIL=:pYIL, AY=:pAY, DEGER=:pDEGER WHERE Id=:pId"))
-            .bind(QStringLiteral("pYIL"), yil)
-            .bind(QStringLiteral("pAY"), ay)
-            .bind(QStringLiteral("pDEGER"), deger)
-            .bind(QStringLiteral("pId"), id)
-            .exec();
+        table.update(id, yil, ay, deger);
     }
 }
 
@@ -286,9 +265,7 @@ void TEnfDegerForm1::deleteCurrent()
     if (qENFDEGER->state() != RowStore::State::Insert && !id.isNull()) {
         if (!m_target)
             throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
-        HostQuery(*m_target, QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Id=:pId"))
-            .bind(QStringLiteral("pId"), id)
-            .exec();
+        IndexTable(*m_target, m_master).remove(id);
     }
     qENFDEGER->remove();
 }
@@ -303,13 +280,14 @@ void TEnfDegerForm1::Button1Click()
     {
         WaitCursor wait;
         try {
-            db.execute(QStringLiteral("DROP TABLE ") + HostConnection::qualified(master, QStringLiteral("VEXU_ENFDEGER")));
+            IndexTable(db, master).drop();
         } catch (...) {
+            // A table that is not there need not go; one that stays makes the create below fail.
         }
         db.use(master);
-        db.execute(HostSql::createIndexTable(db.engine()));
-        TLogin1::runIndexScript(db);
-        openIndex(db, QStringLiteral("SELECT * FROM [VEXU_ENFDEGER] ORDER BY Id Desc"));
+        IndexTable::create(db);
+        IndexTable::runScript(db);
+        openIndex(db, IndexTable::listingOfCurrentDatabase());
     }
     db.use(Login1->companyDatabase());
 }

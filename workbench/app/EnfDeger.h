@@ -29,8 +29,6 @@ public:
     // Sets qENFDEGER's statement and opens it; the first row is current.
     void openIndex(HostConnection &connection, const QString &sql);
     const QString &indexSql() const { return m_sql; }
-    // Every row of the master database's index table, newest first.
-    static QString listingSql(const QString &master);
     // The table posted rows are written to (the master database's).
     void setWriteTarget(HostConnection *connection, const QString &master);
     // Deletes the current row from the table and the dataset.
@@ -44,7 +42,6 @@ protected:
 
 private:
     void writeRow();
-    QString table() const;
 
     QString m_sql;
     QAction *m_insertRow = nullptr;

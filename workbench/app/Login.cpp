@@ -1,11 +1,9 @@
 #include "Login.h"
 
-#include "AnsiCodec.h"
 #include "AppError.h"
 #include "Globals.h"
 #include "GridFile.h"
-#include "HostQuery.h"
-#include "HostSql.h"
+#include "IndexTable.h"
 #include "IniFile.h"
 #include "Menuler.h"
 #include "Protect.h"
@@ -15,8 +13,6 @@
 #include "Widgets.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -25,7 +21,6 @@
 
 namespace {
 const QString kSection = QStringLiteral("KAYNAK");
-const QString kScript = QStringLiteral("VEXU_ENFDEGER.SQL");
 } // namespace
 
 TLogin1::TLogin1(QWidget *parent) : QWidget(parent)
@@ -172,43 +167,24 @@ void TLogin1::BAGLAN()
     writeSettings();
 }
 
-void TLogin1::runIndexScript(HostConnection &connection)
-{
-    QFile file(kScript);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file \"%1\". The system cannot find the file specified")
-                           .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(kScript))));
-    connection.executeBatch(Ansi::decodeFile(file.readAll()));
-}
-
 void TLogin1::prepareIndexTable()
 {
     ADOConnection1.use(cxTextEdit1->text());
     try {
-        runIndexScript(ADOConnection1);
+        IndexTable::runScript(ADOConnection1);
     } catch (...) {
         const std::exception_ptr scriptError = std::current_exception();
         ADOConnection1.use(cxTextEdit1->text());
         try {
-            ADOConnection1.execute(HostSql::createIndexTable(ADOConnection1.engine()));
+            IndexTable::create(ADOConnection1);
         } catch (...) {
             // With the table there, the script failed for a reason of its own
             // (a lock, a bad line): the create's "already an object" would hide it.
-            if (indexTableExists())
+            if (IndexTable::existsInCurrentDatabase(ADOConnection1))
                 std::rethrow_exception(scriptError);
             throw;
         }
-        runIndexScript(ADOConnection1);
-    }
-}
-
-bool TLogin1::indexTableExists()
-{
-    try {
-        HostQuery(ADOConnection1, QStringLiteral("SELECT 1 FROM VEXU_ENFDEGER WHERE 1 = 0")).exec();
-        return true;
-    } catch (const AppError &) {
-        return false;
+        IndexTable::runScript(ADOConnection1);
     }
 }
 

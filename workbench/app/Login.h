@@ -45,9 +45,6 @@ public:
     void Image1DblClick();
     void Timer1Timer();
 
-    // Runs VEXU_ENFDEGER.SQL of the current directory as one batch.
-    static void runIndexScript(HostConnection &connection);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -55,5 +52,4 @@ private:
     void readSettings();
     void writeSettings();
     void prepareIndexTable();
-    bool indexTableExists();
 };

@@ -4,6 +4,7 @@
 #include "EnfDeger.h"
 #include "Formats.h"
 #include "Globals.h"
+#include "IndexTable.h"
 #include "IniFile.h"
 #include "KeyboardState.h"
 #include "AdjustmentGridWidget.h"
@@ -416,7 +417,7 @@ void TMenuler1::indexListing()
 {
     const QString master = Login1->cxTextEdit1->text();
     EnfDegerForm1->setWriteTarget(&Login1->ADOConnection1, master);
-    EnfDegerForm1->openIndex(Login1->ADOConnection1, TEnfDegerForm1::listingSql(master));
+    EnfDegerForm1->openIndex(Login1->ADOConnection1, IndexTable::listing(master));
 }
 
 void TMenuler1::storeCurrentRow()

@@ -1,10 +1,9 @@
 #include "SirketList.h"
 
 #include "AppError.h"
+#include "CompanyList.h"
 #include "Globals.h"
-#include "HostConnection.h"
 #include "Login.h"
-#include "HostQuery.h"
 #include "RowStore.h"
 #include "RowStoreModel.h"
 #include "StoreLoader.h"
@@ -72,11 +71,6 @@ private:
     std::function<void()> m_onDoubleClick;
 };
 
-QString sirketTable(const QString &master)
-{
-    return HostConnection::qualified(master, QStringLiteral("SIRKET"));
-}
-
 } // namespace
 
 TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
@@ -133,36 +127,31 @@ TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
     }));
 }
 
-void TSirketForm::open(const QString &sql, const QList<QPair<QString, QVariant>> &params)
+void TSirketForm::open(const QString &master, const std::function<std::unique_ptr<HostQuery>(CompanyList &)> &select)
 {
     // A failing statement leaves the list empty.
     qSirketList->close();
-    HostQuery q(Login1->ADOConnection1, sql);
-    for (const auto &p : params)
-        q.bind(p.first, p.second);
-    q.exec();
-    loadStore(*qSirketList, q);
+    CompanyList companies(Login1->ADOConnection1, master);
+    const std::unique_ptr<HostQuery> rows = select(companies);
+    loadStore(*qSirketList, *rows);
     if (qSirketList->recordCount() > 0)
         DBGrid1->setCurrentIndex(DataSource1->index(0, 0));
 }
 
 void TSirketForm::openAll(const QString &master)
 {
-    open(QStringLiteral("SELECT * FROM ") + sirketTable(master));
+    open(master, [](CompanyList &companies) { return companies.all(); });
 }
 
 void TSirketForm::openCompany(const QString &master, const QString &companyCode)
 {
-    open(QStringLiteral("SELECT * FROM ") + sirketTable(master) + QStringLiteral(" WHERE SIRKOD=:pKOD"),
-         {{QStringLiteral("pKOD"), companyCode}});
+    open(master, [&](CompanyList &companies) { return companies.company(companyCode); });
 }
 
 void TSirketForm::cxTextEdit1KeyUp()
 {
-    const QString pattern = cxTextEdit1->text() + QLatin1Char('%');
-    open(QStringLiteral("SELECT * FROM ") + sirketTable(Login1->cxTextEdit1->text())
-             + QStringLiteral(" WHERE SIRKOD LIKE :p1 OR CAST(SIRDONEM AS VARCHAR(10)) LIKE :p2 OR SIRKISAADI LIKE :p3"),
-         {{QStringLiteral("p1"), pattern}, {QStringLiteral("p2"), pattern}, {QStringLiteral("p3"), pattern}});
+    const QString text = cxTextEdit1->text();
+    open(Login1->cxTextEdit1->text(), [&](CompanyList &companies) { return companies.startingWith(text); });
 }
 
 void TSirketForm::Button1Click()

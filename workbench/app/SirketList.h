@@ -5,6 +5,11 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <functional>
+#include <memory>
+
+class CompanyList;
+class HostQuery;
 class RowStore;
 class RowStoreModel;
 
@@ -30,5 +35,5 @@ public:
     void Button1Click();
 
 private:
-    void open(const QString &sql, const QList<QPair<QString, QVariant>> &params = {});
+    void open(const QString &master, const std::function<std::unique_ptr<HostQuery>(CompanyList &)> &select);
 };

@@ -1,49 +1,10 @@
 #include "AccountCard.h"
 
+#include "Accounts.h"
 #include "AppError.h"
 #include "Formats.h"
-#include "HostQuery.h"
 
 namespace AccountCard {
-
-QStringList columns()
-{
-    return {QStringLiteral("MUHKOD"),         QStringLiteral("MUHADI1"),         QStringLiteral("MUHADI2"),
-            QStringLiteral("MUHADI3"),        QStringLiteral("MUHMASMER"),       QStringLiteral("MUHOZKOD1"),
-            QStringLiteral("MUHOZKOD2"),      QStringLiteral("MUHOZKOD3"),       QStringLiteral("MUHOZKOD4"),
-            QStringLiteral("MUHOZKOD5"),      QStringLiteral("MUHDOVKOD1"),      QStringLiteral("MUHDOVTUR1"),
-            QStringLiteral("MUHDOVKOD2"),     QStringLiteral("MUHDOVTUR2"),      QStringLiteral("MUHDOVKOD3"),
-            QStringLiteral("MUHDOVTUR3"),     QStringLiteral("MUHDOVKOD4"),      QStringLiteral("MUHDOVTUR4"),
-            QStringLiteral("MUHDOVKOD5"),     QStringLiteral("MUHDOVTUR5"),      QStringLiteral("MUHMIKKOD"),
-            QStringLiteral("MUHACIK1"),       QStringLiteral("MUHACIK2"),        QStringLiteral("MUHACIK3"),
-            QStringLiteral("MUHACIK4"),       QStringLiteral("MUHACIK5"),        QStringLiteral("MUHHESTIP"),
-            QStringLiteral("MUHKASFLAG"),     QStringLiteral("MUHGIDFLAG"),      QStringLiteral("MUHGELFLAG"),
-            QStringLiteral("MUHOZLFLAG"),     QStringLiteral("MUHCALFLAG"),      QStringLiteral("MUHKAYPROG"),
-            QStringLiteral("MUHKAYKOD"),      QStringLiteral("MUHSEVNO"),        QStringLiteral("MUHKDVKOD"),
-            QStringLiteral("MUHKDVORAN"),     QStringLiteral("MUHKDVDAHIL"),     QStringLiteral("MUHKDVACIKLAMA"),
-            QStringLiteral("MUHKDVACKKOPYA"), QStringLiteral("MUHKDVDOVKOPYA"),  QStringLiteral("MUHKDVDIGKOPYA"),
-            QStringLiteral("MUHKAPKOD"),      QStringLiteral("MUHKAPACIKLAMA"),  QStringLiteral("MUHKAPACKKOPYA"),
-            QStringLiteral("MUHKAPDOVKOPYA"), QStringLiteral("MUHKAPDIGKOPYA"),  QStringLiteral("MUHONCKOD"),
-            QStringLiteral("MUHUNVANI"),      QStringLiteral("MUHTCKIMLIKNO"),   QStringLiteral("MUHVERGIDAIRE"),
-            QStringLiteral("MUHVERGIKIMLIKNO"), QStringLiteral("MUHULKEKODU"),   QStringLiteral("MUHADRES1"),
-            QStringLiteral("MUHADRES2"),      QStringLiteral("MUHTELEFON"),      QStringLiteral("MUHEPOSTA"),
-            QStringLiteral("MUHBRCBELTUR"),   QStringLiteral("MUHALCBELTUR"),    QStringLiteral("MUHEKCHAR1"),
-            QStringLiteral("MUHEKCHAR2"),     QStringLiteral("MUHEKINT1"),       QStringLiteral("MUHEKINT2"),
-            QStringLiteral("MUHEKTUT1"),      QStringLiteral("MUHEKTUT2"),       QStringLiteral("MUHEKORAN1"),
-            QStringLiteral("MUHEKORAN2"),     QStringLiteral("MUHTEVKOD")};
-}
-
-QString insertStatement()
-{
-    QStringList names;
-    QStringList params;
-    for (const QString &column : columns()) {
-        names.append(QLatin1Char('[') + column + QLatin1Char(']'));
-        params.append(QStringLiteral(":p") + column);
-    }
-    return QStringLiteral("INSERT INTO MUHHESAP (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")),
-                                                                      params.join(QStringLiteral(", ")));
-}
 
 namespace {
 
@@ -78,7 +39,7 @@ void insert(HostConnection &connection, const AccountCardFields &f)
     if (!parseRate(f.vatRate, &rate))
         throw AppError(QStringLiteral("Kdv Oran sayı olmalıdır: \"%1\"").arg(f.vatRate));
 
-    const QStringList cols = columns();
+    const QStringList cols = Accounts::cardColumns();
     QVariantList values(cols.size(), QVariant(QString())); // the fixed empty texts; numbers follow below
     auto set = [&](const char *column, const QVariant &value) {
         values[cols.indexOf(QLatin1String(column))] = value;
@@ -101,15 +62,7 @@ void insert(HostConnection &connection, const AccountCardFields &f)
     set("MUHKDVKOD", f.vatCode);
     set("MUHKDVORAN", rate);
 
-    HostQuery query(connection, insertStatement());
-    for (int i = 0; i < cols.size(); ++i) {
-        // An empty text is sent as an empty text, not as NULL.
-        const QVariant &value = values.at(i);
-        query.bind(QStringLiteral(":p") + cols.at(i),
-                   value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QStringLiteral(""))
-                                                                                      : value);
-    }
-    query.exec();
+    Accounts(connection).insertCard(values);
 }
 
 } // namespace AccountCard

@@ -20,10 +20,6 @@ struct AccountCardFields
 
 namespace AccountCard {
 
-// The 68 columns of the insert, in order.
-QStringList columns();
-QString insertStatement();
-
 // The message that stops a save, or an empty text: a missing code, a missing
 // name (both compared untrimmed), a tax rate that is no number.
 QString check(const AccountCardFields &fields);

@@ -1,7 +1,6 @@
 #include "AccountQuery.h"
 
-#include "HostQuery.h"
-#include "HostSql.h"
+#include "Accounts.h"
 #include "RowStore.h"
 #include "StoreLoader.h"
 
@@ -16,30 +15,12 @@ void define(RowStore &store)
                      {QStringLiteral("BAKIYE"), FieldType::Currency}});
 }
 
-QString statement(By by)
-{
-    const QString where = by == By::Code ? QStringLiteral("H.MUHKOD LIKE :pKOD ESCAPE '\\'")
-                                         : QStringLiteral("H.MUHADI1 LIKE :pADI ESCAPE '\\'");
-    return QStringLiteral("SELECT H.MUHKOD, H.MUHADI1, "
-                          "(SELECT SUM(M.MUHBORC) FROM MUHMIZDEGER M WITH (NOLOCK) "
-                          "WHERE M.MUHKOD = H.MUHKOD AND M.MUHRAKTIP = 1) AS BORC, "
-                          "(SELECT SUM(M.MUHALACAK) FROM MUHMIZDEGER M WITH (NOLOCK) "
-                          "WHERE M.MUHKOD = H.MUHKOD AND M.MUHRAKTIP = 1) AS ALACAK, "
-                          "(SELECT SUM(M.MUHBORC - M.MUHALACAK) FROM MUHMIZDEGER M WITH (NOLOCK) "
-                          "WHERE M.MUHKOD = H.MUHKOD AND M.MUHRAKTIP = 1) AS BAKIYE "
-                          "FROM MUHHESAP H WITH (NOLOCK) WHERE ")
-        + where + QStringLiteral(" ORDER BY H.MUHKOD");
-}
-
 int run(HostConnection &connection, RowStore &store, By by, const QString &prefix)
 {
     if (store.fieldCount() == 0)
         define(store);
-    HostQuery query(connection, statement(by));
-    query.bind(by == By::Code ? QStringLiteral(":pKOD") : QStringLiteral(":pADI"),
-               HostSql::likeLiteral(prefix) + QLatin1Char('%'));
-    query.exec();
-    loadStore(store, query);
+    const std::unique_ptr<HostQuery> rows = Accounts(connection).lookup(by, prefix);
+    loadStore(store, *rows);
     return store.recordCount();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Accounts.h"
+
 #include <QString>
 
 class HostConnection;
@@ -11,12 +13,10 @@ class RowStore;
 // literally ("%", "_" and "[" included); an empty prefix matches every account.
 namespace AccountQuery {
 
-enum class By { Code, Name };
+using By = Accounts::By;
 
 // Defines qHESKOD's fields (MUHKOD, MUHADI1, BORC, ALACAK, BAKIYE) on a closed store.
 void define(RowStore &store);
-
-QString statement(By by);
 
 // Runs the lookup into the store (replacing its rows; the first row is current)
 // and returns the number of rows. Throws AppError on a database failure.

@@ -3,8 +3,8 @@
 #include "AdjustmentRows.h"
 #include "GridEnvironment.h"
 
-#include "HostConnection.h"
 #include "HostQuery.h"
+#include "IndexTable.h"
 #include "RowStore.h"
 #include "StoreLoader.h"
 
@@ -68,35 +68,27 @@ void IndexLookup::define(RowStore &store)
                      {QStringLiteral("DEGER"), FieldType::Float}});
 }
 
-int IndexLookup::run(const QString &where, int year, int month)
+int IndexLookup::load(std::unique_ptr<HostQuery> query)
 {
-    const QString table = HostConnection::qualified(m_master, QStringLiteral("VEXU_ENFDEGER"));
-    HostQuery query(m_connection, QStringLiteral("SELECT Id, YIL, AY, DEGER FROM %1 WHERE %2").arg(table, where));
-    if (where.contains(QLatin1String(":pYIL"))) {
-        query.bind(QStringLiteral(":pYIL"), year);
-        query.bind(QStringLiteral(":pAY"), month);
-    }
-    query.exec();
     if (m_dataset.fieldCount() == 0)
         define(m_dataset);
-    loadStore(m_dataset, query);
+    loadStore(m_dataset, *query);
     return m_dataset.recordCount();
 }
 
 int IndexLookup::byMonth(int year, int month)
 {
-    return run(QStringLiteral("YIL = :pYIL AND AY = :pAY"), year, month);
+    return load(IndexTable(m_connection, m_master).month(year, month));
 }
 
 int IndexLookup::newest()
 {
-    const QString table = HostConnection::qualified(m_master, QStringLiteral("VEXU_ENFDEGER"));
-    return run(QStringLiteral("Id = (SELECT MAX(Id) FROM %1)").arg(table), 0, 0);
+    return load(IndexTable(m_connection, m_master).newest());
 }
 
 int IndexLookup::december2004()
 {
-    return run(QStringLiteral("YIL = 2004 AND AY = 12"), 0, 0);
+    return load(IndexTable(m_connection, m_master).december2004());
 }
 
 int IndexLookup::forRowDate(const QDate &date)
@@ -113,9 +105,8 @@ double IndexLookup::value() const
 
 void IndexMonths::load(HostConnection &connection, const QString &masterDatabase)
 {
-    HostQuery query(connection, QStringLiteral("SELECT YIL, AY, DEGER FROM %1 ORDER BY Id")
-                                    .arg(HostConnection::qualified(masterDatabase, QStringLiteral("VEXU_ENFDEGER"))));
-    query.exec();
+    const std::unique_ptr<HostQuery> rows = IndexTable(connection, masterDatabase).allInIdOrder();
+    HostQuery &query = *rows;
     QHash<int, QList<double>> months;
     std::optional<double> newest;
     while (query.next()) {

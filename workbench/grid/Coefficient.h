@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class HostConnection;
+class HostQuery;
 class RowStore;
 
 namespace Coefficient {
@@ -105,7 +107,7 @@ public:
     static void define(RowStore &store);
 
 private:
-    int run(const QString &where, int year, int month);
+    int load(std::unique_ptr<HostQuery> query);
 
     HostConnection &m_connection;
     RowStore &m_dataset;

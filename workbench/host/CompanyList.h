@@ -1,0 +1,30 @@
+#pragma once
+
+#include "HostQuery.h"
+
+#include <QString>
+
+#include <memory>
+
+class HostConnection;
+
+// The host's company and period list, SIRKET of the master database. Each
+// lookup returns the rows run, every column of the table.
+class CompanyList
+{
+public:
+    CompanyList(HostConnection &connection, const QString &masterDatabase);
+
+    std::unique_ptr<HostQuery> all();
+    // The periods of one company code.
+    std::unique_ptr<HostQuery> company(const QString &code);
+    // The rows whose code, period or short name starts with the text (a LIKE
+    // pattern: its "%" and "_" are wildcards).
+    std::unique_ptr<HostQuery> startingWith(const QString &text);
+
+private:
+    std::unique_ptr<HostQuery> select(const QString &where);
+
+    HostConnection &m_connection;
+    QString m_table;
+};
