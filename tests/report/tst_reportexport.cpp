@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void xmlSpreadsheetHoldsEveryCell();
     void xmlSpreadsheetCarriesThePageSetup();
     void sheetKeepsNumbersAndDates();
+    void pageObjectsKeepTheirLook();
     void pdfCarriesDocumentInformation();
     void exportsReplaceTheFileWhole_data();
     void exportsReplaceTheFileWhole();
@@ -293,6 +295,48 @@ void TestReportExport::sheetKeepsNumbersAndDates()
     const SheetCell *heading = find(QStringLiteral("HESAP KODU"));
     QVERIFY(heading);
     QVERIFY(!heading->value.isValid());
+}
+
+// Objects placed on the page itself, outside any band, print and export like
+// those of a band: their shape, their diagonal and their number format.
+void TestReportExport::pageObjectsKeepTheirLook()
+{
+    const PreparedReport report = prepare(QStringLiteral("tests/report/data/page-objects.fr3"), 2);
+    QCOMPARE(report.pages.size(), 1);
+    QHash<QString, PreparedObject> byName;
+    for (const PreparedObject &o : report.pages.at(0).objects)
+        byName.insert(o.name, o);
+    QCOMPARE(byName.value(QStringLiteral("Stamp")).shape, ShapeKind::Ellipse);
+    QVERIFY(byName.value(QStringLiteral("Cross")).diagonal);
+    const PreparedObject total = byName.value(QStringLiteral("Total"));
+    QCOMPARE(total.text, QStringLiteral("1.234,50"));
+    QCOMPARE(total.displayFormat.kind, DisplayFormat::Numeric);
+    QCOMPARE(total.value.toDouble(), 1234.5);
+
+    const QString path = m_dir.filePath(QStringLiteral("page-objects.xml"));
+    Export::toXmlSpreadsheet(report, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QHash<QString, QString> formats; // style id → number format
+    QString style, number, numberStyle;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("Style"))
+            style = xml.attributes().value(QStringLiteral("ss:ID")).toString();
+        else if (xml.name() == QLatin1String("NumberFormat"))
+            formats.insert(style, xml.attributes().value(QStringLiteral("ss:Format")).toString());
+        else if (xml.name() == QLatin1String("Cell"))
+            style = xml.attributes().value(QStringLiteral("ss:StyleID")).toString();
+        else if (xml.name() == QLatin1String("Data") && xml.attributes().value(QStringLiteral("ss:Type")) == QLatin1String("Number")) {
+            numberStyle = style;
+            number = xml.readElementText();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(number, QStringLiteral("1234.5"));
+    QCOMPARE(formats.value(numberStyle), QStringLiteral("#,##0.00"));
 }
 
 void TestReportExport::pdfCarriesDocumentInformation()
