@@ -41,6 +41,7 @@ private Q_SLOTS:
     void longTextsCrossRecordBoundaries();
     void xmlSpreadsheetHoldsEveryCell();
     void xmlSpreadsheetCarriesThePageSetup();
+    void xmlSpreadsheetKeepsItsWrittenForm();
     void sheetKeepsNumbersAndDates();
     void pageObjectsKeepTheirLook();
     void pdfCarriesDocumentInformation();
@@ -271,6 +272,23 @@ void TestReportExport::xmlSpreadsheetCarriesThePageSetup()
     QCOMPARE(scale.toInt(), sheet.printScale);
     QCOMPARE(breaks, sheet.pageBreaks);
     QCOMPARE(breaks.size(), report.pages.size() - 1);
+}
+
+// Files written before compare with new ones line by line: the declarations,
+// a cell's data on the cell's line, line breaks as "&#10;", no carriage returns.
+void TestReportExport::xmlSpreadsheetKeepsItsWrittenForm()
+{
+    const PreparedReport report = prepare(QStringLiteral("tests/report/data/legacy.fr3"), 1);
+    const QString path = m_dir.filePath(QStringLiteral("form.xml"));
+    Export::toXmlSpreadsheet(report, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+                             "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "));
+    QVERIFY(bytes.contains("\n    <Cell ss:Index=\"1\" ss:StyleID=\"s1\"><Data ss:Type=\"String\">250.01.001&#10;satır 2</Data></Cell>\n"));
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(bytes.endsWith("  </WorksheetOptions>\n </Worksheet>\n</Workbook>\n"));
 }
 
 void TestReportExport::sheetKeepsNumbersAndDates()
