@@ -5,6 +5,7 @@
 #include "Fr3File.h"
 #include "ReportEngine.h"
 #include "ReportExport.h"
+#include "ReportExpression.h"
 #include "SampleData.h"
 #include "ValueFormat.h"
 
@@ -70,10 +71,53 @@ void BM_Xlsx(benchmark::State &s) { BM_PrepareAndExport<Export::toXlsx>(s, "r.xl
 void BM_Xls(benchmark::State &s) { BM_PrepareAndExport<Export::toXls>(s, "r.xls"); }
 void BM_XmlSpreadsheet(benchmark::State &s) { BM_PrepareAndExport<Export::toXmlSpreadsheet>(s, "r.xml"); }
 
+// The grid's records as an expression reads them, with no engine around it.
+class GridEnvironment : public ExprEnvironment
+{
+public:
+    explicit GridEnvironment(ReportDataset *grid) : m_grid(grid) {}
+    ReportDataset *dataset(const QString &name) const override
+    {
+        return name.compare(m_grid->userName(), Qt::CaseInsensitive) == 0 ? m_grid : nullptr;
+    }
+    int row(const ReportDataset *) const override { return m_row; }
+    QVariant variable(const QString &, bool *known) override
+    {
+        *known = false;
+        return QVariant();
+    }
+    bool hasVariable(const QString &) const override { return false; }
+    int m_row = 0;
+
+private:
+    ReportDataset *m_grid;
+};
+
+// Comparisons, arithmetic, a condition and a function over each record.
+void BM_Evaluate(benchmark::State &state)
+{
+    SampleData::Set data(int(state.range(0)));
+    GridEnvironment env(data.grid.get());
+    QList<AggregatePtr> aggregates;
+    const QString name = data.grid->userName();
+    const Expression e = Expression::compile(
+        QStringLiteral("IIF((<%1.\"TUTAR\"> >= 1000) and (Copy(<%1.\"HESKOD\">, 1, 3) <> '252'), "
+                       "<%1.\"TUTAR\"> * <%1.\"KATSAYI\"> - 5 / 2, 0 - <%1.\"TUTAR\">) + 1")
+            .arg(name),
+        env, &aggregates);
+    for (auto _ : state) {
+        double total = 0;
+        for (env.m_row = 0; env.m_row < data.grid->rowCount(); ++env.m_row)
+            total += e.evaluate(env).toDouble();
+        benchmark::DoNotOptimize(total);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Baseline_PlainText)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Evaluate)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xlsx)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xls)->Arg(5000)->Unit(benchmark::kMillisecond);
