@@ -50,6 +50,7 @@ private Q_SLOTS:
 
 private:
     PreparedReport prepare(const QString &templatePath, int rows);
+    QByteArray xmlSpreadsheet(const PreparedReport &report);
     QTemporaryDir m_dir;
 };
 
@@ -67,6 +68,17 @@ PreparedReport TestReportExport::prepare(const QString &templatePath, int rows)
     templates.push_back(std::make_unique<Template>(Fr3File::load(QStringLiteral(KORVEN_SOURCE_DIR "/") + templatePath)));
     Engine engine(*templates.back(), keep.back()->all());
     return engine.prepare();
+}
+
+// The report as an XML workbook, written to a file and read back.
+QByteArray TestReportExport::xmlSpreadsheet(const PreparedReport &report)
+{
+    const QString path = m_dir.filePath(QStringLiteral("r.xml"));
+    Export::toXmlSpreadsheet(report, path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
 }
 
 void TestReportExport::pdfHoldsEveryText_data()
@@ -218,11 +230,8 @@ void TestReportExport::longTextsCrossRecordBoundaries()
 void TestReportExport::xmlSpreadsheetHoldsEveryCell()
 {
     const PreparedReport report = prepare(QStringLiteral("deploy/BILANCO.fr3"), 0);
-    const QString path = m_dir.filePath(QStringLiteral("r.xml"));
-    Export::toXmlSpreadsheet(report, path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&f);
+    const QByteArray bytes = xmlSpreadsheet(report);
+    QXmlStreamReader xml(bytes);
     QStringList got;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Data"))
@@ -247,11 +256,8 @@ void TestReportExport::xmlSpreadsheetCarriesThePageSetup()
     const Sheet sheet = layoutSheet(report);
     QVERIFY(sheet.printScale < 100); // the columns fill the printable width exactly
     QVERIFY(sheet.printScale >= 80);
-    const QString path = m_dir.filePath(QStringLiteral("setup.xml"));
-    Export::toXmlSpreadsheet(report, path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&f);
+    const QByteArray bytes = xmlSpreadsheet(report);
+    QXmlStreamReader xml(bytes);
     QString orientation, scale, leftMargin;
     QList<int> breaks;
     while (!xml.atEnd()) {
@@ -279,11 +285,7 @@ void TestReportExport::xmlSpreadsheetCarriesThePageSetup()
 void TestReportExport::xmlSpreadsheetKeepsItsWrittenForm()
 {
     const PreparedReport report = prepare(QStringLiteral("tests/report/data/legacy.fr3"), 1);
-    const QString path = m_dir.filePath(QStringLiteral("form.xml"));
-    Export::toXmlSpreadsheet(report, path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = xmlSpreadsheet(report);
     QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
                              "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "));
     QVERIFY(bytes.contains("\n    <Cell ss:Index=\"1\" ss:StyleID=\"s1\"><Data ss:Type=\"String\">250.01.001&#10;satır 2</Data></Cell>\n"));
@@ -331,11 +333,8 @@ void TestReportExport::pageObjectsKeepTheirLook()
     QCOMPARE(total.displayFormat.kind, DisplayFormat::Numeric);
     QCOMPARE(total.value.toDouble(), 1234.5);
 
-    const QString path = m_dir.filePath(QStringLiteral("page-objects.xml"));
-    Export::toXmlSpreadsheet(report, path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&f);
+    const QByteArray bytes = xmlSpreadsheet(report);
+    QXmlStreamReader xml(bytes);
     QHash<QString, QString> formats; // style id → number format
     QString style, number, numberStyle;
     while (!xml.atEnd()) {
