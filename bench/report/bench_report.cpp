@@ -66,10 +66,29 @@ void BM_PrepareAndExport(benchmark::State &state, const char *file)
     }
 }
 
+// The writing alone, of pages prepared once.
+template<void (*Write)(const PreparedReport &, const QString &)>
+void BM_ExportOnly(benchmark::State &state, const char *file)
+{
+    SampleData::Set data(int(state.range(0)));
+    const PreparedReport r = Engine(voucherList(), data.all()).prepare();
+    for (auto _ : state)
+        Write(r, dir().filePath(QLatin1String(file)));
+}
+
 void BM_Pdf(benchmark::State &s) { BM_PrepareAndExport<Export::toPdf>(s, "r.pdf"); }
 void BM_Xlsx(benchmark::State &s) { BM_PrepareAndExport<Export::toXlsx>(s, "r.xlsx"); }
 void BM_Xls(benchmark::State &s) { BM_PrepareAndExport<Export::toXls>(s, "r.xls"); }
 void BM_XmlSpreadsheet(benchmark::State &s) { BM_PrepareAndExport<Export::toXmlSpreadsheet>(s, "r.xml"); }
+void BM_XmlSpreadsheetOnly(benchmark::State &s) { BM_ExportOnly<Export::toXmlSpreadsheet>(s, "r.xml"); }
+
+// Saving the balance sheet's template, the largest shipped.
+void BM_SaveTemplate(benchmark::State &state)
+{
+    static const Template t = Fr3File::load(QStringLiteral(KORVEN_SOURCE_DIR "/deploy/BILANCO.fr3"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Fr3File::toXml(t).size());
+}
 
 // The grid's records as an expression reads them, with no engine around it.
 class GridEnvironment : public ExprEnvironment
@@ -122,6 +141,8 @@ BENCHMARK(BM_Pdf)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xlsx)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xls)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSpreadsheet)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlSpreadsheetOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTemplate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
