@@ -5,6 +5,7 @@
 #include "Fr3File.h"
 #include "ReportEngine.h"
 #include "ReportExport.h"
+#include "ReportExpression.h"
 #include "SampleData.h"
 #include "ValueFormat.h"
 
@@ -65,19 +66,83 @@ void BM_PrepareAndExport(benchmark::State &state, const char *file)
     }
 }
 
+// The writing alone, of pages prepared once.
+template<void (*Write)(const PreparedReport &, const QString &)>
+void BM_ExportOnly(benchmark::State &state, const char *file)
+{
+    SampleData::Set data(int(state.range(0)));
+    const PreparedReport r = Engine(voucherList(), data.all()).prepare();
+    for (auto _ : state)
+        Write(r, dir().filePath(QLatin1String(file)));
+}
+
 void BM_Pdf(benchmark::State &s) { BM_PrepareAndExport<Export::toPdf>(s, "r.pdf"); }
 void BM_Xlsx(benchmark::State &s) { BM_PrepareAndExport<Export::toXlsx>(s, "r.xlsx"); }
 void BM_Xls(benchmark::State &s) { BM_PrepareAndExport<Export::toXls>(s, "r.xls"); }
 void BM_XmlSpreadsheet(benchmark::State &s) { BM_PrepareAndExport<Export::toXmlSpreadsheet>(s, "r.xml"); }
+void BM_XmlSpreadsheetOnly(benchmark::State &s) { BM_ExportOnly<Export::toXmlSpreadsheet>(s, "r.xml"); }
+
+// Saving the balance sheet's template, the largest shipped.
+void BM_SaveTemplate(benchmark::State &state)
+{
+    static const Template t = Fr3File::load(QStringLiteral(KORVEN_SOURCE_DIR "/deploy/BILANCO.fr3"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Fr3File::toXml(t).size());
+}
+
+// The grid's records as an expression reads them, with no engine around it.
+class GridEnvironment : public ExprEnvironment
+{
+public:
+    explicit GridEnvironment(ReportDataset *grid) : m_grid(grid) {}
+    ReportDataset *dataset(const QString &name) const override
+    {
+        return name.compare(m_grid->userName(), Qt::CaseInsensitive) == 0 ? m_grid : nullptr;
+    }
+    int row(const ReportDataset *) const override { return m_row; }
+    QVariant variable(const QString &, bool *known) override
+    {
+        *known = false;
+        return QVariant();
+    }
+    bool hasVariable(const QString &) const override { return false; }
+    int m_row = 0;
+
+private:
+    ReportDataset *m_grid;
+};
+
+// Comparisons, arithmetic, a condition and a function over each record.
+void BM_Evaluate(benchmark::State &state)
+{
+    SampleData::Set data(int(state.range(0)));
+    GridEnvironment env(data.grid.get());
+    QList<AggregatePtr> aggregates;
+    const QString name = data.grid->userName();
+    const Expression e = Expression::compile(
+        QStringLiteral("IIF((<%1.\"TUTAR\"> >= 1000) and (Copy(<%1.\"HESKOD\">, 1, 3) <> '252'), "
+                       "<%1.\"TUTAR\"> * <%1.\"KATSAYI\"> - 5 / 2, 0 - <%1.\"TUTAR\">) + 1")
+            .arg(name),
+        env, &aggregates);
+    for (auto _ : state) {
+        double total = 0;
+        for (env.m_row = 0; env.m_row < data.grid->rowCount(); ++env.m_row)
+            total += e.evaluate(env).toDouble();
+        benchmark::DoNotOptimize(total);
+    }
+}
 
 } // namespace
 
 BENCHMARK(BM_Baseline_PlainText)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Evaluate)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xlsx)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xls)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSpreadsheet)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlSpreadsheetOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTemplate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

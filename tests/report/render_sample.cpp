@@ -1,4 +1,5 @@
-// Renders a template over the sample datasets: render_sample TEMPLATE OUT.(pdf|xls|xlsx|xml) [ROWS]
+// Renders a template over the sample datasets: render_sample TEMPLATE OUT.(pdf|xls|xlsx|xml) [ROWS];
+// OUT.fr3 saves the template as read.
 #include "Fr3File.h"
 #include "ReportEngine.h"
 #include "ReportExport.h"
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
             Report::Export::toXlsx(prepared, out);
         else if (out.endsWith(QLatin1String(".xls")))
             Report::Export::toXls(prepared, out);
+        else if (out.endsWith(QLatin1String(".fr3")))
+            Report::Fr3File::save(t, out);
         else if (out.endsWith(QLatin1String(".xml")))
             Report::Export::toXmlSpreadsheet(prepared, out);
         else if (out.endsWith(QLatin1String("-design.png"))) {

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void readsOlderFiles();
     void savedTemplateLoadsUnchanged_data();
     void savedTemplateLoadsUnchanged();
+    void writtenFormStaysAsItWas();
     void missingFileIsAnEmptyReport();
     void brokenFileIsAnError_data();
     void brokenFileIsAnError();
@@ -73,6 +74,26 @@ void TestFr3File::savedTemplateLoadsUnchanged()
     while (!xml.atEnd())
         xml.readNext();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+}
+
+// Saved templates are compared with older saves and read by other designers:
+// the declaration, the indent, the attribute order and the escapes stay.
+void TestFr3File::writtenFormStaysAsItWas()
+{
+    const Template t = Fr3File::parse(
+        "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"P\"><TfrxReportTitle Name=\"M\" Height=\"20\">"
+        "<TfrxMemoView Name=\"X\" Width=\"100\" Text=\"a&#34;b&#60;c&#62;&amp;d'e&#9;f&#13;&#10;g\"/></TfrxReportTitle>"
+        "</TfrxReportPage></TfrxReport>");
+    QCOMPARE(Fr3File::toXml(t),
+             QByteArray(
+                        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                        "<TfrxReport Version=\"6.9.15\" ScriptText.Text=\"\">\n"
+                        "  <TfrxReportPage Name=\"P\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n"
+                        "    <TfrxReportTitle Name=\"M\" Left=\"0\" Top=\"0\" Width=\"0\" Height=\"20\">\n"
+                        "      <TfrxMemoView Name=\"X\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"0\" Text=\"a&quot;b&lt;c&gt;&amp;d'e&#9;f&#13;&#10;g\"/>\n"
+                        "    </TfrxReportTitle>\n"
+                        "  </TfrxReportPage>\n"
+                        "</TfrxReport>\n"));
 }
 
 void TestFr3File::missingFileIsAnEmptyReport()

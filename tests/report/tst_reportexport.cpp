@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,13 +41,16 @@ private Q_SLOTS:
     void longTextsCrossRecordBoundaries();
     void xmlSpreadsheetHoldsEveryCell();
     void xmlSpreadsheetCarriesThePageSetup();
+    void xmlSpreadsheetKeepsItsWrittenForm();
     void sheetKeepsNumbersAndDates();
+    void pageObjectsKeepTheirLook();
     void pdfCarriesDocumentInformation();
     void exportsReplaceTheFileWhole_data();
     void exportsReplaceTheFileWhole();
 
 private:
     PreparedReport prepare(const QString &templatePath, int rows);
+    QByteArray xmlSpreadsheet(const PreparedReport &report);
     QTemporaryDir m_dir;
 };
 
@@ -64,6 +68,17 @@ PreparedReport TestReportExport::prepare(const QString &templatePath, int rows)
     templates.push_back(std::make_unique<Template>(Fr3File::load(QStringLiteral(KORVEN_SOURCE_DIR "/") + templatePath)));
     Engine engine(*templates.back(), keep.back()->all());
     return engine.prepare();
+}
+
+// The report as an XML workbook, written to a file and read back.
+QByteArray TestReportExport::xmlSpreadsheet(const PreparedReport &report)
+{
+    const QString path = m_dir.filePath(QStringLiteral("r.xml"));
+    Export::toXmlSpreadsheet(report, path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
 }
 
 void TestReportExport::pdfHoldsEveryText_data()
@@ -215,11 +230,8 @@ void TestReportExport::longTextsCrossRecordBoundaries()
 void TestReportExport::xmlSpreadsheetHoldsEveryCell()
 {
     const PreparedReport report = prepare(QStringLiteral("deploy/BILANCO.fr3"), 0);
-    const QString path = m_dir.filePath(QStringLiteral("r.xml"));
-    Export::toXmlSpreadsheet(report, path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&f);
+    const QByteArray bytes = xmlSpreadsheet(report);
+    QXmlStreamReader xml(bytes);
     QStringList got;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Data"))
@@ -244,11 +256,8 @@ void TestReportExport::xmlSpreadsheetCarriesThePageSetup()
     const Sheet sheet = layoutSheet(report);
     QVERIFY(sheet.printScale < 100); // the columns fill the printable width exactly
     QVERIFY(sheet.printScale >= 80);
-    const QString path = m_dir.filePath(QStringLiteral("setup.xml"));
-    Export::toXmlSpreadsheet(report, path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&f);
+    const QByteArray bytes = xmlSpreadsheet(report);
+    QXmlStreamReader xml(bytes);
     QString orientation, scale, leftMargin;
     QList<int> breaks;
     while (!xml.atEnd()) {
@@ -269,6 +278,19 @@ void TestReportExport::xmlSpreadsheetCarriesThePageSetup()
     QCOMPARE(scale.toInt(), sheet.printScale);
     QCOMPARE(breaks, sheet.pageBreaks);
     QCOMPARE(breaks.size(), report.pages.size() - 1);
+}
+
+// Files written before compare with new ones line by line: the declarations,
+// a cell's data on the cell's line, line breaks as "&#10;", no carriage returns.
+void TestReportExport::xmlSpreadsheetKeepsItsWrittenForm()
+{
+    const PreparedReport report = prepare(QStringLiteral("tests/report/data/legacy.fr3"), 1);
+    const QByteArray bytes = xmlSpreadsheet(report);
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+                             "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "));
+    QVERIFY(bytes.contains("\n    <Cell ss:Index=\"1\" ss:StyleID=\"s1\"><Data ss:Type=\"String\">250.01.001&#10;satır 2</Data></Cell>\n"));
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(bytes.endsWith("  </WorksheetOptions>\n </Worksheet>\n</Workbook>\n"));
 }
 
 void TestReportExport::sheetKeepsNumbersAndDates()
@@ -293,6 +315,45 @@ void TestReportExport::sheetKeepsNumbersAndDates()
     const SheetCell *heading = find(QStringLiteral("HESAP KODU"));
     QVERIFY(heading);
     QVERIFY(!heading->value.isValid());
+}
+
+// Objects placed on the page itself, outside any band, print and export like
+// those of a band: their shape, their diagonal and their number format.
+void TestReportExport::pageObjectsKeepTheirLook()
+{
+    const PreparedReport report = prepare(QStringLiteral("tests/report/data/page-objects.fr3"), 2);
+    QCOMPARE(report.pages.size(), 1);
+    QHash<QString, PreparedObject> byName;
+    for (const PreparedObject &o : report.pages.at(0).objects)
+        byName.insert(o.name, o);
+    QCOMPARE(byName.value(QStringLiteral("Stamp")).shape, ShapeKind::Ellipse);
+    QVERIFY(byName.value(QStringLiteral("Cross")).diagonal);
+    const PreparedObject total = byName.value(QStringLiteral("Total"));
+    QCOMPARE(total.text, QStringLiteral("1.234,50"));
+    QCOMPARE(total.displayFormat.kind, DisplayFormat::Numeric);
+    QCOMPARE(total.value.toDouble(), 1234.5);
+
+    const QByteArray bytes = xmlSpreadsheet(report);
+    QXmlStreamReader xml(bytes);
+    QHash<QString, QString> formats; // style id → number format
+    QString style, number, numberStyle;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("Style"))
+            style = xml.attributes().value(QStringLiteral("ss:ID")).toString();
+        else if (xml.name() == QLatin1String("NumberFormat"))
+            formats.insert(style, xml.attributes().value(QStringLiteral("ss:Format")).toString());
+        else if (xml.name() == QLatin1String("Cell"))
+            style = xml.attributes().value(QStringLiteral("ss:StyleID")).toString();
+        else if (xml.name() == QLatin1String("Data") && xml.attributes().value(QStringLiteral("ss:Type")) == QLatin1String("Number")) {
+            numberStyle = style;
+            number = xml.readElementText();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(number, QStringLiteral("1234.5"));
+    QCOMPARE(formats.value(numberStyle), QStringLiteral("#,##0.00"));
 }
 
 void TestReportExport::pdfCarriesDocumentInformation()

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <array>
 #include <optional>
@@ -33,38 +34,14 @@ RawNode readNode(QXmlStreamReader &xml, int depth = 1)
     return node;
 }
 
-QString escape(const QString &text)
+void writeNode(QXmlStreamWriter &xml, const RawNode &node)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        case '\n': out += QLatin1String("&#10;"); break;
-        case '\t': out += QLatin1String("&#9;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-void writeNode(QString &out, const RawNode &node, int depth)
-{
-    out += QString(depth * 2, QLatin1Char(' ')) + QLatin1Char('<') + node.tag;
+    xml.writeStartElement(node.tag);
     for (const auto &[name, value] : node.attrs)
-        out += QLatin1Char(' ') + name + QLatin1String("=\"") + escape(value) + QLatin1Char('"');
-    if (node.children.isEmpty()) {
-        out += QLatin1String("/>\n");
-        return;
-    }
-    out += QLatin1String(">\n");
+        xml.writeAttribute(name, value);
     for (const RawNode &child : node.children)
-        writeNode(out, child, depth + 1);
-    out += QString(depth * 2, QLatin1Char(' ')) + QLatin1String("</") + node.tag + QLatin1String(">\n");
+        writeNode(xml, child);
+    xml.writeEndElement();
 }
 
 // ---- attribute values --------------------------------------------------------
@@ -634,9 +611,16 @@ Template parse(const QByteArray &xml)
 
 QByteArray toXml(const Template &report)
 {
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
-    writeNode(out, writeTemplate(report), 0);
-    return out.toUtf8();
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    // The declaration as templates have always carried it; the writer's own spells the encoding in capitals.
+    xml.writeProcessingInstruction(QStringLiteral("xml"),
+                                   QStringLiteral("version=\"1.0\" encoding=\"utf-8\" standalone=\"no\""));
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    writeNode(xml, writeTemplate(report));
+    xml.writeEndDocument();
+    return out;
 }
 
 Template load(const QString &path, bool *found)

@@ -140,6 +140,7 @@ private:
     void newPage();
     void finishPage();
     void printBand(const CompiledBand &band, bool reprint = false);
+    PreparedObject prepareObject(const CompiledObject &c, BandType band);
     void printSection(const CompiledBand *data, const QList<const CompiledBand *> &headers,
                       const QList<const CompiledBand *> &footers);
     void resetAggregates(const CompiledBand &band);
@@ -441,22 +442,55 @@ void Run::newPage()
     const double x0 = m_page->leftMargin * PixelsPerMm;
     const double y0 = m_page->topMargin * PixelsPerMm;
     for (const CompiledObject &c : *m_looseObjects) {
-        PreparedObject o;
-        const ReportObject &s = *c.source;
-        o.kind = s.kind;
-        o.name = s.name;
-        o.rect = QRectF(x0 + s.left, y0 + s.top, s.width, s.height);
-        o.text = c.text.evaluate(*this, s.displayFormat);
-        if (c.textTags)
-            o.text = parseTextTags(o.text, &o.runs);
-        o.font = s.font;
-        o.frame = s.frame;
-        o.hAlign = s.hAlign;
-        o.vAlign = s.vAlign;
-        o.wordWrap = s.wordWrap;
-        o.fill = s.fill;
+        PreparedObject o = prepareObject(c, BandType::MasterData);
+        o.rect.translate(x0, y0);
         m_out.pages.last().objects.append(o);
     }
+}
+
+// An object as it prints for the current record, at its place inside its
+// band or page; stretching is the band's business.
+PreparedObject Run::prepareObject(const CompiledObject &c, BandType band)
+{
+    const ReportObject &s = *c.source;
+    PreparedObject o;
+    o.kind = s.kind;
+    o.name = s.name;
+    o.band = band;
+    o.rect = QRectF(s.left, s.top, s.width, s.height);
+    o.font = s.font;
+    o.frame = s.frame;
+    o.hAlign = s.hAlign;
+    o.vAlign = s.vAlign;
+    o.wordWrap = s.wordWrap;
+    o.fill = s.fill;
+    o.diagonal = s.diagonal;
+    o.shape = s.shape;
+    o.displayFormat = s.displayFormat;
+    if (s.kind != ObjectKind::Memo && s.kind != ObjectKind::SysMemo)
+        return o;
+    o.text = c.text.evaluate(*this, s.displayFormat);
+    o.value = c.text.singleValue(*this);
+    o.valueType = c.text.singleFieldType();
+    if (c.hideZeros && o.value.isValid() && o.value.typeId() != QMetaType::QString && o.value.toDouble() == 0) {
+        o.text.clear();
+        o.value = QVariant();
+    }
+    if (c.highlight.condition) {
+        m_memoValue = o.value;
+        if (c.highlight.condition->evaluate(*this).toBool()) {
+            if (c.highlight.fontStyle)
+                o.font.style = *c.highlight.fontStyle;
+            if (c.highlight.fontColor.isValid())
+                o.font.color = c.highlight.fontColor;
+            if (c.highlight.fill)
+                o.fill = *c.highlight.fill;
+        }
+    }
+    if (c.textTags)
+        o.text = parseTextTags(o.text, &o.runs);
+    fitNumber(&o);
+    return o;
 }
 
 void Run::printBand(const CompiledBand &band, bool reprint)
@@ -467,42 +501,8 @@ void Run::printBand(const CompiledBand &band, bool reprint)
     double height = b.height;
     for (const CompiledObject &c : band.objects) {
         const ReportObject &s = *c.source;
-        PreparedObject o;
-        o.kind = s.kind;
-        o.name = s.name;
-        o.band = b.type;
-        o.rect = QRectF(s.left, s.top, s.width, s.height);
-        o.font = s.font;
-        o.frame = s.frame;
-        o.hAlign = s.hAlign;
-        o.vAlign = s.vAlign;
-        o.wordWrap = s.wordWrap;
-        o.fill = s.fill;
-        o.diagonal = s.diagonal;
-        o.shape = s.shape;
-        o.displayFormat = s.displayFormat;
+        PreparedObject o = prepareObject(c, b.type);
         if (s.kind == ObjectKind::Memo || s.kind == ObjectKind::SysMemo) {
-            o.text = c.text.evaluate(*this, s.displayFormat);
-            o.value = c.text.singleValue(*this);
-            o.valueType = c.text.singleFieldType();
-            if (c.hideZeros && o.value.isValid() && o.value.typeId() != QMetaType::QString && o.value.toDouble() == 0) {
-                o.text.clear();
-                o.value = QVariant();
-            }
-            if (c.highlight.condition) {
-                m_memoValue = o.value;
-                if (c.highlight.condition->evaluate(*this).toBool()) {
-                    if (c.highlight.fontStyle)
-                        o.font.style = *c.highlight.fontStyle;
-                    if (c.highlight.fontColor.isValid())
-                        o.font.color = c.highlight.fontColor;
-                    if (c.highlight.fill)
-                        o.fill = *c.highlight.fill;
-                }
-            }
-            if (c.textTags)
-                o.text = parseTextTags(o.text, &o.runs);
-            fitNumber(&o);
             if (b.stretched && s.stretch != StretchMode::None && !o.text.isEmpty()) {
                 const int lines = lineCount(o.text, o.font, s.width - 2 * MemoGapX, o.wordWrap, o.runs);
                 const double h = lines * lineHeight(s.font) + 2 * MemoGapY;

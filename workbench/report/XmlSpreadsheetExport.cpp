@@ -5,26 +5,83 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QXmlStreamWriter>
 
 namespace Report::Export {
 namespace {
 
-QString esc(const QString &text)
+using Attrs = QList<std::pair<QString, QString>>;
+
+// The workbook as it has always been laid out, so that files compare with
+// older ones: one element a line, one blank of indent a level, a cell's data
+// on the cell's own line, carriage returns left out, line feeds as "&#10;".
+class Lines
 {
-    QString out;
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\r': break;
-        case '\n': out += QLatin1String("&#10;"); break;
-        default: out += c;
-        }
+public:
+    explicit Lines(QByteArray *out) : m_xml(out) {}
+
+    void declaration(const QString &target, const QString &data)
+    {
+        m_xml.writeProcessingInstruction(target, data);
+        m_xml.writeCharacters(QStringLiteral("\n"));
     }
-    return out;
-}
+    void open(int depth, const QString &tag, const Attrs &attrs = {})
+    {
+        start(depth, tag, attrs, false);
+        m_xml.writeCharacters(QStringLiteral("\n"));
+    }
+    void close(int depth)
+    {
+        m_xml.writeCharacters(QString(depth, QLatin1Char(' ')));
+        m_xml.writeEndElement();
+        m_xml.writeCharacters(QStringLiteral("\n"));
+    }
+    void empty(int depth, const QString &tag, const Attrs &attrs = {})
+    {
+        start(depth, tag, attrs, true);
+        m_xml.writeCharacters(QStringLiteral("\n"));
+    }
+    void text(int depth, const QString &tag, const QString &text)
+    {
+        m_xml.writeCharacters(QString(depth, QLatin1Char(' ')));
+        m_xml.writeTextElement(tag, text);
+        m_xml.writeCharacters(QStringLiteral("\n"));
+    }
+    // <Cell …><Data ss:Type="…">…</Data></Cell> on one line; no data: <Cell …/>.
+    void cell(int depth, const Attrs &attrs, const QString &type, const QString &data)
+    {
+        if (type.isEmpty())
+            return empty(depth, QStringLiteral("Cell"), attrs);
+        start(depth, QStringLiteral("Cell"), attrs, false);
+        m_xml.writeStartElement(QStringLiteral("Data"));
+        m_xml.writeAttribute(QStringLiteral("ss:Type"), type);
+        const QStringList lines = withoutCr(data).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                m_xml.writeEntityReference(QStringLiteral("#10"));
+            m_xml.writeCharacters(lines.at(i));
+        }
+        m_xml.writeEndElement();
+        m_xml.writeEndElement();
+        m_xml.writeCharacters(QStringLiteral("\n"));
+    }
+
+private:
+    static QString withoutCr(QString text) { return text.remove(QLatin1Char('\r')); }
+
+    void start(int depth, const QString &tag, const Attrs &attrs, bool empty)
+    {
+        m_xml.writeCharacters(QString(depth, QLatin1Char(' ')));
+        if (empty)
+            m_xml.writeEmptyElement(tag);
+        else
+            m_xml.writeStartElement(tag);
+        for (const auto &[name, value] : attrs)
+            m_xml.writeAttribute(name, withoutCr(value));
+    }
+
+    QXmlStreamWriter m_xml;
+};
 
 QString pt(double px)
 {
@@ -43,15 +100,17 @@ QString lineStyle(const Frame &f)
     }
 }
 
-QString styleXml(int index, const SheetStyle &s)
+void writeStyle(Lines &w, int index, const SheetStyle &s)
 {
-    QString x = QStringLiteral("  <Style ss:ID=\"s%1\">\n").arg(index + 1);
+    w.open(2, QStringLiteral("Style"), {{QStringLiteral("ss:ID"), QStringLiteral("s%1").arg(index + 1)}});
     const char *h = s.hAlign == HAlign::Right ? "Right" : s.hAlign == HAlign::Center ? "Center" : s.hAlign == HAlign::Block ? "Justify" : "Left";
     const char *v = s.vAlign == VAlign::Bottom ? "Bottom" : s.vAlign == VAlign::Center ? "Center" : "Top";
-    x += QStringLiteral("   <Alignment ss:Horizontal=\"%1\" ss:Vertical=\"%2\"%3/>\n")
-             .arg(QLatin1String(h), QLatin1String(v), s.wrap ? QStringLiteral(" ss:WrapText=\"1\"") : QString());
+    Attrs alignment{{QStringLiteral("ss:Horizontal"), QLatin1String(h)}, {QStringLiteral("ss:Vertical"), QLatin1String(v)}};
+    if (s.wrap)
+        alignment.append({QStringLiteral("ss:WrapText"), QStringLiteral("1")});
+    w.empty(3, QStringLiteral("Alignment"), alignment);
     if (s.frame.typ) {
-        x += QStringLiteral("   <Borders>\n");
+        w.open(3, QStringLiteral("Borders"));
         const int weight = s.frame.width >= 2.5 ? 3 : s.frame.width >= 1.5 ? 2 : 1;
         const struct
         {
@@ -60,32 +119,40 @@ QString styleXml(int index, const SheetStyle &s)
         } sides[] = {{FrameLeft, "Left"}, {FrameTop, "Top"}, {FrameRight, "Right"}, {FrameBottom, "Bottom"}};
         for (const auto &side : sides) {
             if (s.frame.typ & side.bit)
-                x += QStringLiteral("    <Border ss:Position=\"%1\" ss:LineStyle=\"%2\" ss:Weight=\"%3\" ss:Color=\"%4\"/>\n")
-                         .arg(QLatin1String(side.name), lineStyle(s.frame))
-                         .arg(weight)
-                         .arg(s.frame.color.name().toUpper());
+                w.empty(4, QStringLiteral("Border"),
+                        {{QStringLiteral("ss:Position"), QLatin1String(side.name)},
+                         {QStringLiteral("ss:LineStyle"), lineStyle(s.frame)},
+                         {QStringLiteral("ss:Weight"), QString::number(weight)},
+                         {QStringLiteral("ss:Color"), s.frame.color.name().toUpper()}});
         }
-        x += QStringLiteral("   </Borders>\n");
+        w.close(3);
     }
-    x += QStringLiteral("   <Font ss:FontName=\"%1\" ss:Size=\"%2\" ss:Color=\"%3\"%4%5%6%7/>\n")
-             .arg(esc(s.font.name))
-             .arg(QString::number(s.font.pointSize(), 'g', 4))
-             .arg(s.font.color.name().toUpper())
-             .arg((s.font.style & FontBold) ? QStringLiteral(" ss:Bold=\"1\"") : QString())
-             .arg((s.font.style & FontItalic) ? QStringLiteral(" ss:Italic=\"1\"") : QString())
-             .arg((s.font.style & FontUnderline) ? QStringLiteral(" ss:Underline=\"Single\"") : QString())
-             .arg((s.font.style & FontStrikeOut) ? QStringLiteral(" ss:StrikeThrough=\"1\"") : QString());
+    Attrs font{{QStringLiteral("ss:FontName"), s.font.name},
+               {QStringLiteral("ss:Size"), QString::number(s.font.pointSize(), 'g', 4)},
+               {QStringLiteral("ss:Color"), s.font.color.name().toUpper()}};
+    const struct
+    {
+        int bit;
+        const char *name;
+        const char *value;
+    } styles[] = {{FontBold, "ss:Bold", "1"}, {FontItalic, "ss:Italic", "1"}, {FontUnderline, "ss:Underline", "Single"},
+                  {FontStrikeOut, "ss:StrikeThrough", "1"}};
+    for (const auto &style : styles) {
+        if (s.font.style & style.bit)
+            font.append({QLatin1String(style.name), QLatin1String(style.value)});
+    }
+    w.empty(3, QStringLiteral("Font"), font);
     if (s.fill.isValid())
-        x += QStringLiteral("   <Interior ss:Color=\"%1\" ss:Pattern=\"Solid\"/>\n").arg(s.fill.name().toUpper());
+        w.empty(3, QStringLiteral("Interior"),
+                {{QStringLiteral("ss:Color"), s.fill.name().toUpper()}, {QStringLiteral("ss:Pattern"), QStringLiteral("Solid")}});
     if (!s.numberFormat.isEmpty()) {
         // Separators inside a date format are written as literals, or some readers take them for decimals.
         QString format = s.numberFormat;
         if (format.contains(QLatin1Char('y')) || format.contains(QLatin1Char('d')))
             format.replace(QLatin1Char('.'), QLatin1String("\\."));
-        x += QStringLiteral("   <NumberFormat ss:Format=\"%1\"/>\n").arg(esc(format));
+        w.empty(3, QStringLiteral("NumberFormat"), {{QStringLiteral("ss:Format"), format}});
     }
-    x += QStringLiteral("  </Style>\n");
-    return x;
+    w.close(2);
 }
 
 } // namespace
@@ -93,67 +160,99 @@ QString styleXml(int index, const SheetStyle &s)
 void toXmlSpreadsheet(const PreparedReport &report, const QString &path)
 {
     const Sheet sheet = layoutSheet(report);
-    QString x;
-    x += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n");
-    x += QStringLiteral(
-        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-        "xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n");
-    x += QStringLiteral(" <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\n  <Author>FastReport</Author>\n </DocumentProperties>\n");
-    x += QStringLiteral(" <Styles>\n  <Style ss:ID=\"Default\" ss:Name=\"Normal\">\n   <Font ss:FontName=\"Arial\" ss:Size=\"10\"/>\n  </Style>\n");
-    for (qsizetype i = 0; i < sheet.styles.size(); ++i)
-        x += styleXml(int(i), sheet.styles.at(i));
-    x += QStringLiteral(" </Styles>\n <Worksheet ss:Name=\"Rapor\">\n");
-    x += QStringLiteral("  <Table ss:ExpandedColumnCount=\"%1\" ss:ExpandedRowCount=\"%2\" x:FullColumns=\"1\" x:FullRows=\"1\">\n")
-             .arg(sheet.columnWidths.size())
-             .arg(sheet.rowHeights.size());
-    for (double w : sheet.columnWidths)
-        x += QStringLiteral("   <Column ss:AutoFitWidth=\"0\" ss:Width=\"%1\"/>\n").arg(pt(w));
-    QMap<int, QList<const SheetCell *>> byRow;
-    for (const SheetCell &c : sheet.cells)
-        byRow[c.row].append(&c);
-    for (qsizetype r = 0; r < sheet.rowHeights.size(); ++r) {
-        x += QStringLiteral("   <Row ss:Index=\"%1\" ss:AutoFitHeight=\"0\" ss:Height=\"%2\">\n").arg(r + 1).arg(pt(sheet.rowHeights.at(r)));
-        QList<const SheetCell *> cells = byRow.value(int(r));
-        std::sort(cells.begin(), cells.end(), [](const SheetCell *a, const SheetCell *b) { return a->col < b->col; });
-        for (const SheetCell *c : cells) {
-            x += QStringLiteral("    <Cell ss:Index=\"%1\" ss:StyleID=\"s%2\"").arg(c->col + 1).arg(c->style + 1);
-            if (c->colSpan > 1)
-                x += QStringLiteral(" ss:MergeAcross=\"%1\"").arg(c->colSpan - 1);
-            if (c->rowSpan > 1)
-                x += QStringLiteral(" ss:MergeDown=\"%1\"").arg(c->rowSpan - 1);
-            if (c->value.typeId() == QMetaType::Double)
-                x += QStringLiteral("><Data ss:Type=\"Number\">%1</Data></Cell>\n")
-                         .arg(QString::number(c->value.toDouble(), 'g', 17));
-            else if (c->value.typeId() == QMetaType::QDateTime)
-                x += QStringLiteral("><Data ss:Type=\"DateTime\">%1</Data></Cell>\n")
-                         .arg(c->value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-            else if (!c->text.isEmpty())
-                x += QStringLiteral("><Data ss:Type=\"String\">%1</Data></Cell>\n").arg(esc(c->text));
-            else
-                x += QStringLiteral("/>\n");
+    const QString office = QStringLiteral("urn:schemas-microsoft-com:office:office");
+    const QString excel = QStringLiteral("urn:schemas-microsoft-com:office:excel");
+    QByteArray out;
+    {
+        Lines w(&out);
+        w.declaration(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\""));
+        w.declaration(QStringLiteral("mso-application"), QStringLiteral("progid=\"Excel.Sheet\""));
+        w.open(0, QStringLiteral("Workbook"),
+               {{QStringLiteral("xmlns"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet")},
+                {QStringLiteral("xmlns:o"), office},
+                {QStringLiteral("xmlns:x"), excel},
+                {QStringLiteral("xmlns:ss"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet")},
+                {QStringLiteral("xmlns:html"), QStringLiteral("http://www.w3.org/TR/REC-html40")}});
+        w.open(1, QStringLiteral("DocumentProperties"), {{QStringLiteral("xmlns"), office}});
+        w.text(2, QStringLiteral("Author"), QStringLiteral("FastReport"));
+        w.close(1);
+        w.open(1, QStringLiteral("Styles"));
+        w.open(2, QStringLiteral("Style"), {{QStringLiteral("ss:ID"), QStringLiteral("Default")}, {QStringLiteral("ss:Name"), QStringLiteral("Normal")}});
+        w.empty(3, QStringLiteral("Font"), {{QStringLiteral("ss:FontName"), QStringLiteral("Arial")}, {QStringLiteral("ss:Size"), QStringLiteral("10")}});
+        w.close(2);
+        for (qsizetype i = 0; i < sheet.styles.size(); ++i)
+            writeStyle(w, int(i), sheet.styles.at(i));
+        w.close(1);
+        w.open(1, QStringLiteral("Worksheet"), {{QStringLiteral("ss:Name"), QStringLiteral("Rapor")}});
+        w.open(2, QStringLiteral("Table"),
+               {{QStringLiteral("ss:ExpandedColumnCount"), QString::number(sheet.columnWidths.size())},
+                {QStringLiteral("ss:ExpandedRowCount"), QString::number(sheet.rowHeights.size())},
+                {QStringLiteral("x:FullColumns"), QStringLiteral("1")},
+                {QStringLiteral("x:FullRows"), QStringLiteral("1")}});
+        for (double width : sheet.columnWidths)
+            w.empty(3, QStringLiteral("Column"), {{QStringLiteral("ss:AutoFitWidth"), QStringLiteral("0")}, {QStringLiteral("ss:Width"), pt(width)}});
+        QMap<int, QList<const SheetCell *>> byRow;
+        for (const SheetCell &c : sheet.cells)
+            byRow[c.row].append(&c);
+        for (qsizetype r = 0; r < sheet.rowHeights.size(); ++r) {
+            w.open(3, QStringLiteral("Row"),
+                   {{QStringLiteral("ss:Index"), QString::number(r + 1)},
+                    {QStringLiteral("ss:AutoFitHeight"), QStringLiteral("0")},
+                    {QStringLiteral("ss:Height"), pt(sheet.rowHeights.at(r))}});
+            QList<const SheetCell *> cells = byRow.value(int(r));
+            std::sort(cells.begin(), cells.end(), [](const SheetCell *a, const SheetCell *b) { return a->col < b->col; });
+            for (const SheetCell *c : cells) {
+                Attrs attrs{{QStringLiteral("ss:Index"), QString::number(c->col + 1)},
+                            {QStringLiteral("ss:StyleID"), QStringLiteral("s%1").arg(c->style + 1)}};
+                if (c->colSpan > 1)
+                    attrs.append({QStringLiteral("ss:MergeAcross"), QString::number(c->colSpan - 1)});
+                if (c->rowSpan > 1)
+                    attrs.append({QStringLiteral("ss:MergeDown"), QString::number(c->rowSpan - 1)});
+                if (c->value.typeId() == QMetaType::Double)
+                    w.cell(4, attrs, QStringLiteral("Number"), QString::number(c->value.toDouble(), 'g', 17));
+                else if (c->value.typeId() == QMetaType::QDateTime)
+                    w.cell(4, attrs, QStringLiteral("DateTime"),
+                           c->value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+                else if (!c->text.isEmpty())
+                    w.cell(4, attrs, QStringLiteral("String"), c->text);
+                else
+                    w.cell(4, attrs, QString(), QString());
+            }
+            w.close(3);
         }
-        x += QStringLiteral("   </Row>\n");
+        w.close(2);
+        w.open(2, QStringLiteral("WorksheetOptions"), {{QStringLiteral("xmlns"), excel}});
+        w.open(3, QStringLiteral("PageSetup"));
+        if (sheet.landscape)
+            w.empty(4, QStringLiteral("Layout"), {{QStringLiteral("x:Orientation"), QStringLiteral("Landscape")}});
+        const auto inches = [](double mm) { return QString::number(mm / 25.4, 'f', 3); };
+        w.empty(4, QStringLiteral("PageMargins"),
+                {{QStringLiteral("x:Bottom"), inches(sheet.bottomMargin)},
+                 {QStringLiteral("x:Left"), inches(sheet.leftMargin)},
+                 {QStringLiteral("x:Right"), inches(sheet.rightMargin)},
+                 {QStringLiteral("x:Top"), inches(sheet.topMargin)}});
+        w.close(3);
+        w.open(3, QStringLiteral("Print"));
+        w.text(4, QStringLiteral("PaperSizeIndex"), QStringLiteral("9"));
+        w.text(4, QStringLiteral("Scale"), QString::number(sheet.printScale));
+        w.close(3);
+        w.empty(3, QStringLiteral("DoNotDisplayGridlines"));
+        w.close(2);
+        if (!sheet.pageBreaks.isEmpty()) {
+            w.open(2, QStringLiteral("PageBreaks"), {{QStringLiteral("xmlns"), excel}});
+            w.open(3, QStringLiteral("RowBreaks"));
+            for (int row : sheet.pageBreaks) {
+                w.open(4, QStringLiteral("RowBreak"));
+                w.text(5, QStringLiteral("Row"), QString::number(row));
+                w.close(4);
+            }
+            w.close(3);
+            w.close(2);
+        }
+        w.close(1);
+        w.close(0);
     }
-    x += QStringLiteral("  </Table>\n  <WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n   <PageSetup>\n");
-    if (sheet.landscape)
-        x += QStringLiteral("    <Layout x:Orientation=\"Landscape\"/>\n");
-    x += QStringLiteral("    <PageMargins x:Bottom=\"%1\" x:Left=\"%2\" x:Right=\"%3\" x:Top=\"%4\"/>\n")
-             .arg(sheet.bottomMargin / 25.4, 0, 'f', 3)
-             .arg(sheet.leftMargin / 25.4, 0, 'f', 3)
-             .arg(sheet.rightMargin / 25.4, 0, 'f', 3)
-             .arg(sheet.topMargin / 25.4, 0, 'f', 3);
-    x += QStringLiteral("   </PageSetup>\n   <Print>\n    <PaperSizeIndex>9</PaperSizeIndex>\n    <Scale>%1</Scale>\n   </Print>\n")
-             .arg(sheet.printScale);
-    x += QStringLiteral("   <DoNotDisplayGridlines/>\n  </WorksheetOptions>\n");
-    if (!sheet.pageBreaks.isEmpty()) {
-        x += QStringLiteral("  <PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\n   <RowBreaks>\n");
-        for (int row : sheet.pageBreaks)
-            x += QStringLiteral("    <RowBreak>\n     <Row>%1</Row>\n    </RowBreak>\n").arg(row);
-        x += QStringLiteral("   </RowBreaks>\n  </PageBreaks>\n");
-    }
-    x += QStringLiteral(" </Worksheet>\n</Workbook>\n");
-    TextFile::writeAll(path, x.toUtf8());
+    TextFile::writeAll(path, out);
 }
 
 } // namespace Report::Export
