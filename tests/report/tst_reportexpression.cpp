@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "ExpectThrow.h"
 #include "Formats.h"
 #include "ReportExpression.h"
 
@@ -102,12 +103,9 @@ void TestReportExpression::refuses()
     QFETCH(QString, message);
     OneRecord env;
     QList<AggregatePtr> aggregates;
-    try {
-        Expression::compile(expression, env, &aggregates);
-        QFAIL("compiled");
-    } catch (const AppError &e) {
-        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-    }
+    const auto e = thrownBy<AppError>([&] { Expression::compile(expression, env, &aggregates); });
+    QVERIFY2(e, "compiled");
+    QVERIFY2(e->message().contains(message), qPrintable(e->message()));
 }
 
 QTEST_MAIN(TestReportExpression)
