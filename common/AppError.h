@@ -21,6 +21,8 @@ private:
     QByteArray m_utf8;
 };
 
+// The box, its sink and the guard open a window: they are built into korui
+// (ErrorBox.cpp); libraries without windows may only ask messageOf.
 namespace ErrorBox {
 
 // The framework's error box: the application's title as caption, a stop

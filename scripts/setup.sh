@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev libgl-dev
   unixodbc-dev tdsodbc libsqlite3-dev
   libxlsxwriter-dev libssl-dev openssl libsodium-dev libxtst-dev zlib1g-dev
-  libbenchmark-dev libgtest-dev python3 python3-xlrd python3-openpyxl curl time
+  libbenchmark-dev python3 python3-xlrd python3-openpyxl curl time
   xvfb xauth x11-apps x11-utils xdotool imagemagick poppler-utils
   libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
   qt6-translations-l10n

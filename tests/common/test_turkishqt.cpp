@@ -137,7 +137,8 @@ private slots:
         QVERIFY(p.waitForStarted());
         QByteArray err;
         // The failed download leaves the updater open; its box is all this needs.
-        QTest::qWaitFor([&] {
+        // A box that never comes is told by the checks below, with the output.
+        (void)QTest::qWaitFor([&] {
             err += p.readAllStandardError();
             return err.contains("box: ") && err.endsWith('\n');
         }, 20000);

@@ -466,9 +466,9 @@ void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
     Grid grid;
     const QDate yearEnd(2024, 12, 31);
     grid.rows = {{QStringLiteral("153.01"), QStringLiteral("TİCARİ MALLAR MERKEZ DEPO"), QDate(2024, 1, 1), 625572.88, 1.2,
-                  {}, QStringLiteral("698"), 12345.67, QStringLiteral("B"), yearEnd, false},
+                  {}, QStringLiteral("698"), 12345.67, QStringLiteral("B"), yearEnd, false, {}},
                  {QStringLiteral("500.01"), QStringLiteral("ÖDENMİŞ SERMAYE"), QDate(2024, 1, 1), 1500000.0, 1.1, {},
-                  QStringLiteral("698"), 50000.0, QStringLiteral("A"), yearEnd, false}};
+                  QStringLiteral("698"), 50000.0, QStringLiteral("A"), yearEnd, false, {}}};
     Workbench workbench;
     LedgerState state;
     PostingRun(host, grid, workbench, state).run();

@@ -28,7 +28,7 @@ struct Grid
         AdjustmentRows::define(store);
         store.open();
         store.setNewRecordHook([](RowStore &s) { s.setValue(AdjustmentRows::EVRAKTAR, QDate(2024, 12, 31)); });
-        store.setAfterPostHook([this](RowStore &s) {
+        store.setAfterPostHook([this](RowStore &) {
             if (writes++ == failWriteAt)
                 throw AppError(QStringLiteral("Cannot create file \"QAVRO_001_2024.vexu\". Permission denied."));
         });

@@ -353,9 +353,9 @@ private:
     // loan, an insurance paid ahead and raw materials still in store at the end.
     void investments(int month)
     {
-        const auto single = [this](int day, int month, const QString &text, const QString &debit, qint64 amount,
+        const auto single = [this](int day, int inMonth, const QString &text, const QString &debit, qint64 amount,
                                    const QString &credit) {
-            post({QDate(m_year, month, day), Journal, text,
+            post({QDate(m_year, inMonth, day), Journal, text,
                   {{debit, text, Debit, amount, QString()}, {credit, text, Credit, amount, QString()}}});
         };
         switch (month) {

@@ -28,7 +28,7 @@ struct Table
     QStringList primaryKey;
     QStringList unique; // one unique key besides the primary key, when not empty
 
-    const Column *column(const QString &name) const;
+    const Column *column(const QString &columnName) const;
     QStringList columnNames() const;
 };
 
