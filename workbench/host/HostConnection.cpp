@@ -358,12 +358,17 @@ void HostConnection::openEmbedded(const QString &database)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!QFileInfo::exists(file) || !db.open())
         fail(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
-    if (sqlite3 *h = sqliteHandle(db)) {
-        sqlite3_create_function(h, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen, nullptr, nullptr);
-        for (int args : {2, 3})
-            sqlite3_create_function(h, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, turkishLike, nullptr,
-                                    nullptr);
-    }
+    // Without these the engine would answer in its own way (LEN unknown, LIKE
+    // folding ASCII letters only), so a connection that lacks them is refused.
+    sqlite3 *h = sqliteHandle(db);
+    bool ready = h && sqlite3_create_function(h, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen, nullptr,
+                                              nullptr) == SQLITE_OK;
+    for (int args : {2, 3})
+        ready = ready && sqlite3_create_function(h, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, turkishLike,
+                                                 nullptr, nullptr) == SQLITE_OK;
+    if (!ready)
+        fail(QStringLiteral("Cannot prepare database \"%1\": %2")
+                 .arg(database, h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("no engine handle")));
     m_attached.clear();
     m_current = database;
     m_currentFile = QFile::encodeName(file);
