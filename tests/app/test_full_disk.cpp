@@ -2,7 +2,7 @@
 #include "AppError.h"
 #include "DemoHost.h"
 #include "FakeEnvironment.h"
-#include "Globals.h"
+#include "Program.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
 #include "IniFile.h"
@@ -12,7 +12,7 @@
 #include "RowStore.h"
 #include "RunRecords.h"
 #include "SmallDisk.h"
-#include "WindowSet.h"
+#include "Workbench.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>

@@ -8,12 +8,12 @@
 #include "GridHandlers.h"
 #include "LedgerRowStores.h"
 #include "RunRecords.h"
-#include "Globals.h"
+#include "Program.h"
 #include "Login.h"
 #include "Menuler.h"
 #include "ReportPreview.h"
 #include "TextFile.h"
-#include "WindowSet.h"
+#include "Workbench.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "AppError.h"
 #include "Formats.h"
-#include "Globals.h"
+#include "Program.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
 #include "IndexTable.h"

@@ -1,7 +1,7 @@
 #include "Login.h"
 
 #include "AppError.h"
-#include "Globals.h"
+#include "Program.h"
 #include "GridFile.h"
 #include "IndexTable.h"
 #include "IniFile.h"

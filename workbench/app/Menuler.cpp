@@ -3,7 +3,7 @@
 #include "AppError.h"
 #include "EnfDeger.h"
 #include "Formats.h"
-#include "Globals.h"
+#include "Program.h"
 #include "IndexTable.h"
 #include "IniFile.h"
 #include "KeyboardState.h"

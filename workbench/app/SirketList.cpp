@@ -2,7 +2,7 @@
 
 #include "AppError.h"
 #include "CompanyList.h"
-#include "Globals.h"
+#include "Program.h"
 #include "Login.h"
 #include "RowStore.h"
 #include "RowStoreModel.h"

@@ -2,7 +2,7 @@
 
 #include "AdjustmentGridWidget.h"
 #include "EnfDeger.h"
-#include "Globals.h"
+#include "Program.h"
 #include "HesapKartForm.h"
 #include "Login.h"
 #include "MUHHESList.h"

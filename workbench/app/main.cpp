@@ -1,10 +1,10 @@
 #include "AppError.h"
 #include "FontAliases.h"
-#include "Globals.h"
+#include "Program.h"
 #include "Login.h"
 #include "Menuler.h"
 #include "TurkishQt.h"
-#include "WindowSet.h"
+#include "Workbench.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
-#include "WindowSet.h"
+#include "Workbench.h"
 
 #include "EnfDeger.h"
-#include "Globals.h"
+#include "Program.h"
 #include "Login.h"
 #include "Menuler.h"
 #include "SirketList.h"

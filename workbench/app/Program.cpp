@@ -1,4 +1,4 @@
-#include "Globals.h"
+#include "Program.h"
 
 #include "IniFile.h"
 #include "Notice.h"
