@@ -4,7 +4,6 @@
 #include "EnfDeger.h"
 #include "Formats.h"
 #include "Program.h"
-#include "IndexTable.h"
 #include "IniFile.h"
 #include "KeyboardState.h"
 #include "AdjustmentGridWidget.h"
@@ -18,10 +17,10 @@
 #include "PostingRun.h"
 #include "ReportCommands.h"
 #include "WorkbenchAdapters.h"
-#include "Login.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
 #include "Widgets.h"
+#include "Workbench.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -45,7 +44,7 @@ QString now()
 }
 } // namespace
 
-TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
+TMenuler1::TMenuler1(Workbench &workbench, QWidget *parent) : QDialog(parent), m_workbench(workbench)
 {
     setObjectName(QStringLiteral("Menuler1"));
     setWindowTitle(QStringLiteral("QAVROSQL Enflasyon Düzeltmesi"));
@@ -138,12 +137,12 @@ TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
     dxMemData1 = new RowStore(QStringLiteral("dxMemData1"), this);
     AdjustmentRows::define(*dxMemData1);
     dxMemData1->open();
-    m_gridEnvironment = std::make_unique<MenulerGridEnvironment>(*this);
+    m_gridEnvironment = std::make_unique<MenulerGridEnvironment>(*this, m_workbench);
     gridHandlers = new GridHandlers(*dxMemData1, *m_gridEnvironment);
     gridHandlers->install();
     cxGrid1 = new AdjustmentGridWidget(*dxMemData1, *gridHandlers, tabIslem);
     tabIslem->layout()->addWidget(cxGrid1);
-    m_ledgerWorkbench = std::make_unique<MenulerLedgerWorkbench>(*this);
+    m_ledgerWorkbench = std::make_unique<MenulerLedgerWorkbench>(*this, m_workbench);
     m_coefficientCheck = std::make_unique<CoefficientCheck>(*dxMemData1, *m_gridEnvironment);
     const auto gap = [this](int record) { return m_coefficientCheck->gap(record); };
     cxGrid1->setCoefficientGap(gap);
@@ -415,9 +414,7 @@ void TMenuler1::saveLog()
 
 void TMenuler1::indexListing()
 {
-    const QString master = Login1->cxTextEdit1->text();
-    EnfDegerForm1->setWriteTarget(&Login1->ADOConnection1, master);
-    EnfDegerForm1->openIndex(Login1->ADOConnection1, IndexTable::listing(master));
+    m_workbench.indexEditor().openListing();
 }
 
 void TMenuler1::storeCurrentRow()
@@ -427,8 +424,9 @@ void TMenuler1::storeCurrentRow()
 
 void TMenuler1::openGridFile()
 {
-    if (QFile::exists(unitState().gridFileName)) {
-        gridHandlers->readGridFile(unitState().gridFileName);
+    const QString &gridFile = m_workbench.run().gridFileName;
+    if (QFile::exists(gridFile)) {
+        gridHandlers->readGridFile(gridFile);
         return;
     }
     dxMemData1->append();
@@ -440,12 +438,12 @@ void TMenuler1::FormShow()
     ErrorBox::guard([this] {
         loadLog();
         addLogLine(QStringLiteral("Açılış:") + now());
-        unitState().gridFileName = Login1->gridFileName();
+        m_workbench.run().gridFileName = m_workbench.gridFileName();
         openGridFile();
         // What a run cut short left beside the grid file is settled before anything else.
         ErrorBox::guard([this] {
-            PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).reconcile();
-            ClosingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).reconcile();
+            PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
+            ClosingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
         }, this);
         try {
             indexListing();
@@ -496,10 +494,10 @@ void TMenuler1::StkGrupMenu1Click()
         try {
             indexListing();
         } catch (const AppError &) {
-            EnfDegerForm1->Button1Click();
+            m_workbench.indexEditor().Button1Click();
         }
     }
-    EnfDegerForm1->exec();
+    m_workbench.indexEditor().exec();
     ErrorBox::guard([this] { refreshCoefficientCheck(); }, this);
 }
 
@@ -526,7 +524,7 @@ void TMenuler1::Yenile()
 void TMenuler1::dxBarLargeButton3Click()
 {
     refreshCoefficientCheck();
-    PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
+    PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).run();
 }
 
 void TMenuler1::Button1Click()
@@ -536,19 +534,19 @@ void TMenuler1::Button1Click()
                                         "Emin misiniz?"),
                          QStringLiteral("Dikkat"), Program::Icon::Question, this))
         return;
-    PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).clearPosted();
+    PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).clearPosted();
 }
 
 void TMenuler1::dxBarLargeButton10Click()
 {
     refreshCoefficientCheck();
-    ClosingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
+    ClosingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).run();
 }
 
 void TMenuler1::dxBarLargeButton9Click()
 {
     Report::ReportCommands::printBalanceSheet(
-        [this] { BalanceSheetBuilder(Login1->ADOConnection1, *m_ledgerWorkbench, *m_balanceSheet).CarDonem(); },
+        [this] { BalanceSheetBuilder(m_workbench.connection(), *m_ledgerWorkbench, *m_balanceSheet).CarDonem(); },
         QStringLiteral("BILANCO.fr3"), reportDatasets(), this);
 }
 

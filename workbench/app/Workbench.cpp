@@ -1,22 +1,28 @@
 #include "Workbench.h"
 
+#include "AppError.h"
 #include "EnfDeger.h"
-#include "Program.h"
-#include "Login.h"
-#include "Menuler.h"
-#include "SirketList.h"
-#include "StokList.h"
+#include "GridFile.h"
 #include "HesapKartForm.h"
+#include "IndexTable.h"
+#include "IniFile.h"
+#include "Login.h"
 #include "MUHHESList.h"
-
+#include "Menuler.h"
+#include "Program.h"
 #include "Protect.h"
 #include "RunRecords.h"
+#include "SirketList.h"
+#include "StokList.h"
 #include "TextFile.h"
 
-#include <QApplication>
 #include <QDir>
 
+#include <exception>
+
 namespace {
+
+const QString kSection = QStringLiteral("KAYNAK");
 
 // What a write killed half-way left beside the files this program replaces whole.
 void removeLeftoverTemporaries()
@@ -30,31 +36,150 @@ void removeLeftoverTemporaries()
         TextFile::removeLeftovers(target);
 }
 
-} // namespace
-
-void createWindowSet()
+// Company databases and grid files are named after the company code and the
+// period; either may not lead out of its folder.
+bool isSafeNamePart(const QString &text)
 {
-    removeLeftoverTemporaries();
-    Login1 = new TLogin1;
-    // The other windows belong to the login window, so they share its task-bar button.
-    Menuler1 = new TMenuler1(Login1);
-    EnfDegerForm1 = new TEnfDegerForm1(Login1);
-    StokList1 = new TStokList1(Login1);
-    SirketForm = new TSirketForm(Login1);
-    MUHHESList = new TMUHHESList(Login1->ADOConnection1, Login1);
-    HesapKartForm = new THesapKartForm(Login1->ADOConnection1, Login1);
-    XLSForm1 = new TXLSForm1(Login1);
+    if (text == QLatin1String(".") || text == QLatin1String(".."))
+        return false;
+    for (QChar c : text)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32
+            || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<')
+            || c == QLatin1Char('>') || c == QLatin1Char('|'))
+            return false;
+    return !text.contains(QLatin1String(".."));
 }
 
-void destroyWindowSet()
+} // namespace
+
+Workbench::Workbench()
 {
-    delete Login1; // owns the others
-    Login1 = nullptr;
-    Menuler1 = nullptr;
-    EnfDegerForm1 = nullptr;
-    StokList1 = nullptr;
-    SirketForm = nullptr;
-    MUHHESList = nullptr;
-    HesapKartForm = nullptr;
-    XLSForm1 = nullptr;
+    removeLeftoverTemporaries();
+    m_login = std::make_unique<TLogin1>(*this);
+    TLogin1 *owner = m_login.get();
+    m_menuler = new TMenuler1(*this, owner);
+    m_indexEditor = new TEnfDegerForm1(*this, owner);
+    m_stockList = new TStokList1(owner);
+    m_companyPicker = new TSirketForm(*this, owner);
+    m_accountList = new TMUHHESList(m_connection, owner);
+    m_accountCard = new THesapKartForm(m_connection, owner);
+    m_sheet = new TXLSForm1(owner);
+
+    connect(m_companyPicker, &TSirketForm::chosen, owner, &TLogin1::setCompany);
+    connect(owner, &TLogin1::connectionChecked, m_menuler, &TMenuler1::setStatusPanel);
+}
+
+// The windows go before the connection they use.
+Workbench::~Workbench() = default;
+
+QString Workbench::companyDatabase() const
+{
+    return QStringLiteral("QAVRO_") + m_values.company + QLatin1Char('_') + m_values.period;
+}
+
+QString Workbench::gridFileName() const
+{
+    return m_values.company + QLatin1Char('_') + m_values.period + QStringLiteral(".vexu");
+}
+
+LoginValues Workbench::storedLogin()
+{
+    const IniFile ini(Program::settingsPath());
+    LoginValues v;
+    v.server = ini.readString(kSection, QStringLiteral("Sunucu"), QStringLiteral(".\\QAVRO"));
+    v.user = ini.readString(kSection, QStringLiteral("Kullanici"), QStringLiteral("sa"));
+    const QString stored = ini.readString(kSection, QStringLiteral("Parola"), QString());
+    // A value that is not ours to open (another account's file) gives no password.
+    v.password = stored.isEmpty() ? QString() : Protect::unprotect(stored).value_or(QString());
+    v.company = ini.readString(kSection, QStringLiteral("Firma"), QString());
+    v.title = ini.readString(kSection, QStringLiteral("Unvan"), QString());
+    v.period = ini.readString(kSection, QStringLiteral("Donem"), QStringLiteral("2023"));
+    v.master = ini.readString(kSection, QStringLiteral("MASTER"), QStringLiteral("QAVRO_MASTERV8"));
+    return v;
+}
+
+void Workbench::connectHost(const LoginValues &values)
+{
+    HostConnection::Settings s;
+    s.server = values.server;
+    s.user = values.user;
+    s.password = values.password;
+    s.master = values.master;
+    m_connection.close();
+    m_connection.open(s);
+    m_values = values;
+    m_values.password.clear();
+
+    const IniFile ini(Program::settingsPath());
+    ini.writeString(kSection, QStringLiteral("Sunucu"), values.server);
+    ini.writeString(kSection, QStringLiteral("Kullanici"), values.user);
+    QString password;
+    try {
+        password = Protect::protect(values.password);
+    } catch (const AppError &error) {
+        // The connect stands; only the password is not kept for the next start.
+        Program::inform(QStringLiteral("Parola kaydedilemedi, bir sonraki girişte yeniden yazılmalı.\r") + error.message(),
+                        m_login.get());
+    }
+    ini.writeString(kSection, QStringLiteral("Parola"), password);
+    ini.writeString(kSection, QStringLiteral("Firma"), values.company);
+    ini.writeString(kSection, QStringLiteral("Unvan"), values.title);
+    ini.writeString(kSection, QStringLiteral("Donem"), values.period);
+    ini.writeString(kSection, QStringLiteral("MASTER"), values.master);
+    ini.writeDate(QStringLiteral("Login"), QStringLiteral("LastLogin "), QDate::currentDate());
+}
+
+void Workbench::prepareIndexTable()
+{
+    m_connection.use(m_values.master);
+    try {
+        IndexTable::runScript(m_connection);
+    } catch (...) {
+        const std::exception_ptr scriptError = std::current_exception();
+        m_connection.use(m_values.master);
+        try {
+            IndexTable::create(m_connection);
+        } catch (...) {
+            // With the table there, the script failed for a reason of its own
+            // (a lock, a bad line): the create's "already an object" would hide it.
+            if (IndexTable::existsInCurrentDatabase(m_connection))
+                std::rethrow_exception(scriptError);
+            throw;
+        }
+        IndexTable::runScript(m_connection);
+    }
+}
+
+void Workbench::openCompany()
+{
+    prepareIndexTable();
+    const QString &code = m_values.company;
+    const QString &period = m_values.period;
+    // The code and period also name files in the current directory.
+    if (!isSafeNamePart(code) || !isSafeNamePart(period))
+        throw AppError(QStringLiteral("Firma kodu veya dönem geçersiz: \"%1_%2\". Bu değerler klasör ayırıcı, "
+                                      "\"..\" veya dosya adında kullanılamayan karakter içeremez.")
+                           .arg(code, period));
+    const GridFile::Lock lock(gridFileName(), code, period);
+    m_connection.use(companyDatabase());
+    m_menuler->setWindowTitle(m_menuler->windowTitle() + QStringLiteral(" Firma Kodu: ") + code + QLatin1Char('_') + period);
+    m_menuler->addCompanyRow(code, m_values.title, period);
+    m_menuler->exec();
+}
+
+void Workbench::pickCompany()
+{
+    m_companyPicker->openAll();
+    m_companyPicker->exec();
+}
+
+void Workbench::setCompanySearch(const QString &code)
+{
+    m_companyPicker->cxTextEdit1->setText(code);
+}
+
+void Workbench::pickPeriod(const QString &code)
+{
+    m_companyPicker->openCompany(code);
+    m_companyPicker->exec();
 }
