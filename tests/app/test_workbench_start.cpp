@@ -105,6 +105,22 @@ class WorkbenchStartTest : public QObject
         return host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id FROM VEXU_ENFDEGER ") + where).size();
     }
 
+    // Runs the job while another writer holds the master database.
+    void holdingMaster(const std::function<void()> &job)
+    {
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(host->file(QStringLiteral("QAVRO_MASTERV8")));
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            job();
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -339,19 +355,10 @@ private slots:
     void lockedMasterSaysSo()
     {
         createIndexTable();
-        {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            holder.setDatabaseName(host->file(QStringLiteral("QAVRO_MASTERV8")));
-            QVERIFY(holder.open());
-            QSqlQuery hold(holder);
-            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
-            fillLogin();
-            const bool opened = pressOk();
-            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-            holder.close();
-            QVERIFY(!opened);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        fillLogin();
+        bool opened = true;
+        holdingMaster([&] { opened = pressOk(); });
+        QVERIFY(!opened);
         QCOMPARE(errors, QStringList{HostConnection::busyMessage()});
         QCOMPARE(indexRows(), 0);
     }
@@ -768,6 +775,18 @@ private slots:
             QCOMPARE(indexRows(), 4);
             QCOMPARE(indexEditor().qENFDEGER->value(QStringLiteral("Id")).toInt(), 4);
             QCOMPARE(wb->connection().currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+        }));
+    }
+
+    // A table that could not be dropped is not reported as one that is
+    // "already there": the user reads why the drop failed.
+    void indexEditorRebuildOnALockedMasterSaysSo()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            holdingMaster([this] { ErrorBox::guard([this] { indexEditor().Button1Click(); }); });
+            QCOMPARE(errors, QStringList{HostConnection::busyMessage()});
+            QCOMPARE(indexRows(), 4);
         }));
     }
 

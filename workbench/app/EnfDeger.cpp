@@ -282,12 +282,15 @@ void TEnfDegerForm1::Button1Click()
     const QString master = m_session.masterDatabase();
     {
         WaitCursor wait;
+        db.use(master);
         try {
             IndexTable(db, master).drop();
         } catch (...) {
-            // A table that is not there need not go; one that stays makes the create below fail.
+            // A table that is not there need not go. One that stays would fail
+            // the create below with "already an object", hiding why it stayed.
+            if (IndexTable::existsInCurrentDatabase(db))
+                throw;
         }
-        db.use(master);
         IndexTable::create(db);
         IndexTable::runScript(db);
         openIndex(IndexTable::listingOfCurrentDatabase());
