@@ -251,18 +251,19 @@ QWidget *TMenuler1::buildSettingsTab()
     return tab;
 }
 
-void TMenuler1::buildCommands()
+void TMenuler1::runCommand(void (TMenuler1::*handler)())
 {
     // Every command first takes in a value still in a cell editor, as leaving the
     // row would; the updater launch ends the program without a store, so it does not.
-    auto guarded = [this](void (TMenuler1::*handler)()) {
-        return [this, handler] {
-            ErrorBox::guard([this, handler] {
-                if (handler == &TMenuler1::dxBarLargeButton2Click || cxGrid1->commitEdit())
-                    (this->*handler)();
-            }, this);
-        };
-    };
+    ErrorBox::guard([this, handler] {
+        if (handler == &TMenuler1::dxBarLargeButton2Click || cxGrid1->commitEdit())
+            (this->*handler)();
+    }, this);
+}
+
+void TMenuler1::buildCommands()
+{
+    auto guarded = [this](void (TMenuler1::*handler)()) { return [this, handler] { runCommand(handler); }; };
     auto barButton = [&](const QString &name, const QString &caption, const QString &icon, void (TMenuler1::*handler)()) {
         QAction *a = dxBarManager1Bar1->addAction(Widgets::commandIcon(icon), caption);
         a->setObjectName(name);
@@ -435,23 +436,29 @@ void TMenuler1::openGridFile()
 
 void TMenuler1::FormShow()
 {
-    ErrorBox::guard([this] {
+    const bool opened = ErrorBox::guard([this] {
         loadLog();
         addLogLine(QStringLiteral("Açılış:") + now());
         m_workbench.run().gridFileName = m_workbench.gridFileName();
         openGridFile();
-        // What a run cut short left beside the grid file is settled before anything else.
-        ErrorBox::guard([this] {
-            PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
-            ClosingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
-        }, this);
-        try {
-            indexListing();
-            refreshCoefficientCheck();
-        } catch (...) {
-        }
-        addLogLine(QStringLiteral("ENF. Değerleri Güncellendi..."));
     }, this);
+    if (!opened)
+        return;
+    // What a run cut short left beside the grid file is settled before anything
+    // else; the window opens whether or not that succeeded.
+    ErrorBox::guard([this] {
+        PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
+        ClosingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
+    }, this);
+    try {
+        indexListing();
+        refreshCoefficientCheck();
+    } catch (...) {
+        // Only a head start: the grid's lookups query the table themselves, the
+        // index editor lists again (and offers the rebuild), and every run
+        // refreshes the check first and reports what fails.
+    }
+    addLogLine(QStringLiteral("ENF. Değerleri Güncellendi..."));
 }
 
 bool TMenuler1::FormClose()
@@ -494,11 +501,12 @@ void TMenuler1::StkGrupMenu1Click()
         try {
             indexListing();
         } catch (const AppError &) {
+            // No table, or one that cannot be read: offered to be built anew.
             m_workbench.indexEditor().Button1Click();
         }
     }
     m_workbench.indexEditor().exec();
-    ErrorBox::guard([this] { refreshCoefficientCheck(); }, this);
+    refreshCoefficientCheck();
 }
 
 void TMenuler1::refreshCoefficientCheck()

@@ -118,6 +118,8 @@ protected:
 private:
     QWidget *buildSettingsTab();
     void buildCommands();
+    // Runs a menu or toolbar command under the one error guard.
+    void runCommand(void (TMenuler1::*handler)());
     void storeCurrentRow();
     void openGridFile();
     // Reads the index table again for the KATSAYI marks and the runs.
