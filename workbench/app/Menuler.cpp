@@ -1,7 +1,6 @@
 #include "Menuler.h"
 
 #include "AppError.h"
-#include "EnfDeger.h"
 #include "Formats.h"
 #include "Program.h"
 #include "IniFile.h"
@@ -415,7 +414,7 @@ void TMenuler1::saveLog()
 
 void TMenuler1::indexListing()
 {
-    m_workbench.indexEditor().openListing();
+    m_workbench.listIndexes();
 }
 
 void TMenuler1::storeCurrentRow()
@@ -502,10 +501,10 @@ void TMenuler1::StkGrupMenu1Click()
             indexListing();
         } catch (const AppError &) {
             // No table, or one that cannot be read: offered to be built anew.
-            m_workbench.indexEditor().Button1Click();
+            m_workbench.rebuildIndexes();
         }
     }
-    m_workbench.indexEditor().exec();
+    m_workbench.editIndexes();
     refreshCoefficientCheck();
 }
 

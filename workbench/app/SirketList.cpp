@@ -147,6 +147,11 @@ void TSirketForm::openCompany(const QString &companyCode)
     open([&](CompanyList &companies) { return companies.company(companyCode); });
 }
 
+void TSirketForm::setSearchText(const QString &text)
+{
+    cxTextEdit1->setText(text);
+}
+
 void TSirketForm::cxTextEdit1KeyUp()
 {
     const QString text = cxTextEdit1->text();

@@ -31,6 +31,8 @@ public:
     // What the list opens with: every company, or one code's periods.
     void openAll();
     void openCompany(const QString &companyCode);
+    // What the search box holds when the list opens next.
+    void setSearchText(const QString &text);
 
     void cxTextEdit1KeyUp();
     void Button1Click();

@@ -65,8 +65,8 @@ Workbench::Workbench()
     m_accountCard = new THesapKartForm(m_connection, owner);
     m_sheet = new TXLSForm1(owner);
 
-    connect(m_companyPicker, &TSirketForm::chosen, owner, &TLogin1::setCompany);
-    connect(owner, &TLogin1::connectionChecked, m_menuler, &TMenuler1::setStatusPanel);
+    QObject::connect(m_companyPicker, &TSirketForm::chosen, owner, &TLogin1::setCompany);
+    QObject::connect(owner, &TLogin1::connectionChecked, m_menuler, &TMenuler1::setStatusPanel);
 }
 
 // The windows go before the connection they use.
@@ -175,11 +175,26 @@ void Workbench::pickCompany()
 
 void Workbench::setCompanySearch(const QString &code)
 {
-    m_companyPicker->cxTextEdit1->setText(code);
+    m_companyPicker->setSearchText(code);
 }
 
 void Workbench::pickPeriod(const QString &code)
 {
     m_companyPicker->openCompany(code);
     m_companyPicker->exec();
+}
+
+void Workbench::listIndexes()
+{
+    m_indexEditor->openListing();
+}
+
+void Workbench::rebuildIndexes()
+{
+    m_indexEditor->Button1Click();
+}
+
+void Workbench::editIndexes()
+{
+    m_indexEditor->exec();
 }

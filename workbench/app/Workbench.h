@@ -5,7 +5,6 @@
 #include "LedgerTypes.h"
 
 #include <QDate>
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -48,14 +47,15 @@ struct RunState
 // The login window comes first and is the main window; the others belong to
 // it, so they share its task-bar button. Windows reach one another only
 // through here.
-class Workbench final : public QObject, public CompanySession
+class Workbench final : public CompanySession
 {
-    Q_OBJECT
 public:
     // Also removes what a write killed half-way left beside the files this
     // program replaces whole.
     Workbench();
     ~Workbench() override;
+    Workbench(const Workbench &) = delete;
+    Workbench &operator=(const Workbench &) = delete;
 
     TLogin1 &loginWindow() { return *m_login; }
     TMenuler1 &workbenchWindow() { return *m_menuler; }
@@ -84,6 +84,12 @@ public:
     void pickCompany();
     void setCompanySearch(const QString &code);
     void pickPeriod(const QString &code);
+
+    // The index editor, for the workbench window: its listing, the table built
+    // anew (after asking), and the editor itself until it closes.
+    void listIndexes();
+    void rebuildIndexes();
+    void editIndexes();
 
 private:
     void prepareIndexTable();
