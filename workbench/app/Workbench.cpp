@@ -24,6 +24,23 @@ namespace {
 
 const QString kSection = QStringLiteral("KAYNAK");
 
+// The login values in the settings file, in the order they are written.
+struct LoginKey
+{
+    const char *key;
+    QString LoginValues::*field;
+    const char *fallback;
+};
+constexpr LoginKey kLoginKeys[] = {
+    {"Sunucu", &LoginValues::server, ".\\QAVRO"},
+    {"Kullanici", &LoginValues::user, "sa"},
+    {"Parola", &LoginValues::password, ""}, // protected for this user
+    {"Firma", &LoginValues::company, ""},
+    {"Unvan", &LoginValues::title, ""},
+    {"Donem", &LoginValues::period, "2023"},
+    {"MASTER", &LoginValues::master, "QAVRO_MASTERV8"},
+};
+
 // What a write killed half-way left beside the files this program replaces whole.
 void removeLeftoverTemporaries()
 {
@@ -86,15 +103,11 @@ LoginValues Workbench::storedLogin()
 {
     const IniFile ini(Program::settingsPath());
     LoginValues v;
-    v.server = ini.readString(kSection, QStringLiteral("Sunucu"), QStringLiteral(".\\QAVRO"));
-    v.user = ini.readString(kSection, QStringLiteral("Kullanici"), QStringLiteral("sa"));
-    const QString stored = ini.readString(kSection, QStringLiteral("Parola"), QString());
+    for (const LoginKey &k : kLoginKeys)
+        v.*k.field = ini.readString(kSection, QLatin1String(k.key), QLatin1String(k.fallback));
     // A value that is not ours to open (another account's file) gives no password.
-    v.password = stored.isEmpty() ? QString() : Protect::unprotect(stored).value_or(QString());
-    v.company = ini.readString(kSection, QStringLiteral("Firma"), QString());
-    v.title = ini.readString(kSection, QStringLiteral("Unvan"), QString());
-    v.period = ini.readString(kSection, QStringLiteral("Donem"), QStringLiteral("2023"));
-    v.master = ini.readString(kSection, QStringLiteral("MASTER"), QStringLiteral("QAVRO_MASTERV8"));
+    if (!v.password.isEmpty())
+        v.password = Protect::unprotect(v.password).value_or(QString());
     return v;
 }
 
@@ -110,22 +123,18 @@ void Workbench::connectHost(const LoginValues &values)
     m_values = values;
     m_values.password.clear();
 
-    const IniFile ini(Program::settingsPath());
-    ini.writeString(kSection, QStringLiteral("Sunucu"), values.server);
-    ini.writeString(kSection, QStringLiteral("Kullanici"), values.user);
-    QString password;
+    LoginValues stored = values;
     try {
-        password = Protect::protect(values.password);
+        stored.password = Protect::protect(values.password);
     } catch (const AppError &error) {
         // The connect stands; only the password is not kept for the next start.
+        stored.password.clear();
         Program::inform(QStringLiteral("Parola kaydedilemedi, bir sonraki girişte yeniden yazılmalı.\r") + error.message(),
                         m_login.get());
     }
-    ini.writeString(kSection, QStringLiteral("Parola"), password);
-    ini.writeString(kSection, QStringLiteral("Firma"), values.company);
-    ini.writeString(kSection, QStringLiteral("Unvan"), values.title);
-    ini.writeString(kSection, QStringLiteral("Donem"), values.period);
-    ini.writeString(kSection, QStringLiteral("MASTER"), values.master);
+    const IniFile ini(Program::settingsPath());
+    for (const LoginKey &k : kLoginKeys)
+        ini.writeString(kSection, QLatin1String(k.key), stored.*k.field);
     ini.writeDate(QStringLiteral("Login"), QStringLiteral("LastLogin "), QDate::currentDate());
 }
 
