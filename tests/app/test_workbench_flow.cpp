@@ -38,7 +38,6 @@ class WorkbenchFlowTest : public QObject
     std::unique_ptr<Workbench> wb;
     TLogin1 &login() { return wb->loginWindow(); }
     TMenuler1 &menuler() { return wb->workbenchWindow(); }
-    TEnfDegerForm1 &indexEditor() { return wb->indexEditor(); }
     QString oldCwd;
     QStringList errors;
     QStringList messages;
