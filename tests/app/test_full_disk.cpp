@@ -2,7 +2,7 @@
 #include "AppError.h"
 #include "DemoHost.h"
 #include "FakeEnvironment.h"
-#include "Globals.h"
+#include "Program.h"
 #include "GridFile.h"
 #include "GridHandlers.h"
 #include "IniFile.h"
@@ -12,7 +12,7 @@
 #include "RowStore.h"
 #include "RunRecords.h"
 #include "SmallDisk.h"
-#include "WindowSet.h"
+#include "Workbench.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -34,6 +34,7 @@ class FullDiskTest : public QObject
 
     QTemporaryDir dir;
     QString oldCwd;
+    std::unique_ptr<Workbench> wb;
 
 private Q_SLOTS:
     void initTestCase();
@@ -101,7 +102,7 @@ QByteArray gridBytes(int count)
     return GridFile::content(rows);
 }
 
-QMap<QString, Writer> writers()
+QMap<QString, Writer> writers(Workbench &workbench)
 {
     QMap<QString, Writer> w;
     // The store that a posting run makes of its flags.
@@ -141,9 +142,9 @@ QMap<QString, Writer> writers()
                                                                      {{10, 11}, 4, {QStringLiteral("a"), QStringLiteral("b")}, {}, {}});
                                          }};
     w[QStringLiteral("operation log")] = {QStringLiteral("KORVEN.LOG"), QStringLiteral("KORVEN.LOG"),
-                                          "\xDDŞLEM LOGLARI\r\n\r\nA\xE7\xFDl\xFD\xFE: 1\r\n", {}, [](SmallDisk &) {
-                                              Menuler1->Memo1->setPlainText(QStringLiteral("İŞLEM LOGLARI\n\nyeni satır"));
-                                              Menuler1->saveLog();
+                                          "\xDDŞLEM LOGLARI\r\n\r\nA\xE7\xFDl\xFD\xFE: 1\r\n", {}, [&workbench](SmallDisk &) {
+                                              workbench.workbenchWindow().Memo1->setPlainText(QStringLiteral("İŞLEM LOGLARI\n\nyeni satır"));
+                                              workbench.workbenchWindow().saveLog();
                                           }};
     w[QStringLiteral("settings file")] = {QStringLiteral("KORVEN.INI"), QStringLiteral("KORVEN.INI"),
                                           "[KAYNAK]\r\nFirma=01\r\nDonem=2024\r\n", {}, [](SmallDisk &disk) {
@@ -182,26 +183,26 @@ void FullDiskTest::initTestCase()
     oldCwd = QDir::currentPath();
     Program::setSettingsPathForTesting(dir.filePath(QStringLiteral("KORVEN.INI")));
     ErrorBox::setSink([](const QString &m) { qWarning("error box: %s", qPrintable(m)); });
-    createWindowSet();
+    wb = std::make_unique<Workbench>();
 }
 
 void FullDiskTest::cleanupTestCase()
 {
-    destroyWindowSet();
+    wb.reset();
     QDir::setCurrent(oldCwd);
 }
 
 void FullDiskTest::writersKeepTheOldFile_data()
 {
     QTest::addColumn<QString>("writer");
-    for (const QString &name : writers().keys())
+    for (const QString &name : writers(*wb).keys())
         QTest::newRow(qPrintable(name)) << name;
 }
 
 void FullDiskTest::writersKeepTheOldFile()
 {
     QFETCH(QString, writer);
-    const Writer w = writers().value(writer);
+    const Writer w = writers(*wb).value(writer);
     SmallDisk disk;
     if (!disk.mounted())
         QSKIP(qPrintable(disk.whyNot()));

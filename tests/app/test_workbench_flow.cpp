@@ -8,12 +8,12 @@
 #include "GridHandlers.h"
 #include "LedgerRowStores.h"
 #include "RunRecords.h"
-#include "Globals.h"
+#include "Program.h"
 #include "Login.h"
 #include "Menuler.h"
 #include "ReportPreview.h"
 #include "TextFile.h"
-#include "WindowSet.h"
+#include "Workbench.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +35,9 @@ class WorkbenchFlowTest : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
+    std::unique_ptr<Workbench> wb;
+    TLogin1 &login() { return wb->loginWindow(); }
+    TMenuler1 &menuler() { return wb->workbenchWindow(); }
     QString oldCwd;
     QStringList errors;
     QStringList messages;
@@ -54,7 +57,7 @@ class WorkbenchFlowTest : public QObject
     {
         bool seen = false;
         QTimer::singleShot(300, qApp, [&] {
-            if (QWidget *w = QApplication::activeModalWidget(); w && w != Menuler1) {
+            if (QWidget *w = QApplication::activeModalWidget(); w && w != &menuler()) {
                 seen = true;
                 shoot(w, shot);
                 // In a tour, the previewed report goes to a PDF too.
@@ -116,12 +119,12 @@ class WorkbenchFlowTest : public QObject
 
     void fillRow(const QString &code, const QDate &date)
     {
-        RowStore &r = *Menuler1->dxMemData1;
+        RowStore &r = *menuler().dxMemData1;
         r.edit();
         r.setValue(QStringLiteral("HESKOD"), code);
-        Menuler1->gridHandlers->GETHESKOD();
+        menuler().gridHandlers->GETHESKOD();
         r.setValue(QStringLiteral("TARIH"), date);
-        Menuler1->gridHandlers->cxGrid1DBTableView1TARIHPropertiesEditValueChanged();
+        menuler().gridHandlers->cxGrid1DBTableView1TARIHPropertiesEditValueChanged();
         r.post();
     }
 
@@ -144,106 +147,106 @@ private slots:
         });
         Program::setInformHook([this](const QString &m) { messages << m; });
         Program::setTerminateHook([] {});
-        createWindowSet();
+        wb = std::make_unique<Workbench>();
     }
 
     void cleanupTestCase()
     {
-        destroyWindowSet();
+        wb.reset();
         QDir::setCurrent(oldCwd);
     }
 
     void aWorkingSession()
     {
-        Login1->cxSunucu1->setText(QStringLiteral("sqlite:") + host());
-        Login1->cxFirma1->setText(QStringLiteral("001"));
-        Login1->cxDonem1->setText(QStringLiteral("2024"));
-        Login1->show();
-        shoot(Login1, QStringLiteral("01-login"));
-        Login1->Image1DblClick();
-        Login1->activateWindow();
-        Login1->cxUser1->setFocus();
+        login().cxSunucu1->setText(QStringLiteral("sqlite:") + host());
+        login().cxFirma1->setText(QStringLiteral("001"));
+        login().cxDonem1->setText(QStringLiteral("2024"));
+        login().show();
+        shoot(&login(), QStringLiteral("01-login"));
+        login().Image1DblClick();
+        login().activateWindow();
+        login().cxUser1->setFocus();
         QCoreApplication::processEvents();
-        shoot(Login1, QStringLiteral("01-login-connection"));
-        Login1->BitBtn1->setFocus();
-        Login1->Image1DblClick();
-        QVERIFY(throughModal([] { Login1->BitBtn2Click(); }, QStringLiteral("01-company-picker")));
+        shoot(&login(), QStringLiteral("01-login-connection"));
+        login().BitBtn1->setFocus();
+        login().Image1DblClick();
+        QVERIFY(throughModal([this] { login().BitBtn2Click(); }, QStringLiteral("01-company-picker")));
         const int vouchersBefore = rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt();
 
         bool ran = false;
-        QTimer::singleShot(0, Menuler1, [&] {
+        QTimer::singleShot(0, &menuler(), [&] {
             ran = true;
-            Menuler1->resize(1257, 522);
-            shoot(Menuler1, QStringLiteral("02-settings"));
-            Menuler1->cxPageControl1->setCurrentIndex(0);
+            menuler().resize(1257, 522);
+            shoot(&menuler(), QStringLiteral("02-settings"));
+            menuler().cxPageControl1->setCurrentIndex(0);
 
             // A fixed asset on the debit side and its accumulated depreciation on the credit side.
             fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
-            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("HESADI")), QStringLiteral("ÜRETİM MAKİNELERİ"));
-            QCOMPARE(Menuler1->dxMemData1->value(QStringLiteral("TUTAR")).toDouble(), 740000.0);
-            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("BA")), QStringLiteral("B"));
-            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("EDHESKOD")), QStringLiteral("698"));
-            const double k = Menuler1->dxMemData1->value(QStringLiteral("KATSAYI")).toDouble();
+            QCOMPARE(menuler().dxMemData1->text(QStringLiteral("HESADI")), QStringLiteral("ÜRETİM MAKİNELERİ"));
+            QCOMPARE(menuler().dxMemData1->value(QStringLiteral("TUTAR")).toDouble(), 740000.0);
+            QCOMPARE(menuler().dxMemData1->text(QStringLiteral("BA")), QStringLiteral("B"));
+            QCOMPARE(menuler().dxMemData1->text(QStringLiteral("EDHESKOD")), QStringLiteral("698"));
+            const double k = menuler().dxMemData1->value(QStringLiteral("KATSAYI")).toDouble();
             QVERIFY2(k > 1.0, qPrintable(QString::number(k)));
-            Menuler1->dxMemData1->append();
+            menuler().dxMemData1->append();
             fillRow(QStringLiteral("257.02"), QDate(2023, 6, 10));
-            QCOMPARE(Menuler1->dxMemData1->text(QStringLiteral("BA")), QStringLiteral("A"));
-            QCOMPARE(Menuler1->dxMemData1->recordCount(), 2);
+            QCOMPARE(menuler().dxMemData1->text(QStringLiteral("BA")), QStringLiteral("A"));
+            QCOMPARE(menuler().dxMemData1->recordCount(), 2);
             QCoreApplication::processEvents();
-            shoot(Menuler1, QStringLiteral("03-grid"));
+            shoot(&menuler(), QStringLiteral("03-grid"));
 
             // The grid files follow every store.
             QVERIFY(QFile::exists(QStringLiteral("001_2024.vexu")));
             QVERIFY(QFile::exists(QStringLiteral("FISDATA.vexu")));
 
             // Posting: one voucher for both rows, flags set, grid locked.
-            ErrorBox::guard([] { Menuler1->dxBarLargeButton3Click(); });
+            ErrorBox::guard([this] { menuler().dxBarLargeButton3Click(); });
             QCOMPARE(errors, QStringList());
             QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt(), vouchersBefore + 1);
-            QVERIFY(Menuler1->dxMemData1->valueAt(0, Menuler1->dxMemData1->fieldIndex(QStringLiteral("Sec"))).toBool());
-            QVERIFY(!Menuler1->cxGrid1->isEnabled());
-            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("Toplam:2 Fiş Oluşturuldu.")));
+            QVERIFY(menuler().dxMemData1->valueAt(0, menuler().dxMemData1->fieldIndex(QStringLiteral("Sec"))).toBool());
+            QVERIFY(!menuler().cxGrid1->isEnabled());
+            QVERIFY(menuler().Memo1->toPlainText().contains(QStringLiteral("Toplam:2 Fiş Oluşturuldu.")));
             checkLedgerWhole();
 
             // Reports: the voucher list and the balance sheet open in the preview.
-            QVERIFY(throughModal([] { Menuler1->dxBarLargeButton7Click(); }, QStringLiteral("04-voucher-list")));
-            QVERIFY(throughModal([] { Menuler1->dxBarLargeButton9Click(); }, QStringLiteral("05-balance-sheet")));
+            QVERIFY(throughModal([this] { menuler().dxBarLargeButton7Click(); }, QStringLiteral("04-voucher-list")));
+            QVERIFY(throughModal([this] { menuler().dxBarLargeButton9Click(); }, QStringLiteral("05-balance-sheet")));
             QCOMPARE(errors, QStringList());
-            QVERIFY(Menuler1->dxABILANCO1->recordCount() > 5);
-            QVERIFY(Menuler1->dxPBILANCO->recordCount() > 5);
+            QVERIFY(menuler().dxABILANCO1->recordCount() > 5);
+            QVERIFY(menuler().dxPBILANCO->recordCount() > 5);
 
             // Closing vouchers for the posted rows, and the ledger is still whole.
-            ErrorBox::guard([] { Menuler1->dxBarLargeButton10Click(); });
+            ErrorBox::guard([this] { menuler().dxBarLargeButton10Click(); });
             QCOMPARE(errors, QStringList());
             QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt() > vouchersBefore + 1);
             checkLedgerWhole();
 
             // The other windows open on the same session.
-            QVERIFY(throughModal([] { Menuler1->Dizayn1Click(); }, QStringLiteral("07-designer")));
-            QVERIFY(throughModal([] { Menuler1->StkGrupMenu1Click(); }, QStringLiteral("08-index-editor")));
-            QVERIFY(throughModal([] {
-                Menuler1->dxMemData1->last();
-                Menuler1->dxMemData1->append();
-                Menuler1->dxMemData1->setValue(QStringLiteral("HESKOD"), QStringLiteral("120"));
-                Menuler1->gridHandlers->GETHESKOD();
+            QVERIFY(throughModal([this] { menuler().Dizayn1Click(); }, QStringLiteral("07-designer")));
+            QVERIFY(throughModal([this] { menuler().StkGrupMenu1Click(); }, QStringLiteral("08-index-editor")));
+            QVERIFY(throughModal([this] {
+                menuler().dxMemData1->last();
+                menuler().dxMemData1->append();
+                menuler().dxMemData1->setValue(QStringLiteral("HESKOD"), QStringLiteral("120"));
+                menuler().gridHandlers->GETHESKOD();
             }, QStringLiteral("09-account-list")));
-            Menuler1->dxMemData1->cancel();
-            QVERIFY(throughModal([] {
-                Menuler1->dxMemData1->edit();
-                Menuler1->dxMemData1->setValue(QStringLiteral("EDHESKOD"), QStringLiteral("699"));
-                Menuler1->gridHandlers->cxGrid1DBTableView1EDHESKODPropertiesEditValueChanged();
+            menuler().dxMemData1->cancel();
+            QVERIFY(throughModal([this] {
+                menuler().dxMemData1->edit();
+                menuler().dxMemData1->setValue(QStringLiteral("EDHESKOD"), QStringLiteral("699"));
+                menuler().gridHandlers->cxGrid1DBTableView1EDHESKODPropertiesEditValueChanged();
             }, QStringLiteral("10-account-card")));
-            Menuler1->dxMemData1->cancel();
+            menuler().dxMemData1->cancel();
             QCOMPARE(errors, QStringList());
 
             // The undo of the flags touches no table and unlocks the grid.
-            Menuler1->Button1Click();
-            QVERIFY(Menuler1->cxGrid1->isEnabled());
-            Menuler1->cxPageControl1->setCurrentIndex(2);
-            shoot(Menuler1, QStringLiteral("06-log"));
-            Menuler1->close();
+            menuler().Button1Click();
+            QVERIFY(menuler().cxGrid1->isEnabled());
+            menuler().cxPageControl1->setCurrentIndex(2);
+            shoot(&menuler(), QStringLiteral("06-log"));
+            menuler().close();
         });
-        Login1->BitBtn1Click();
+        login().BitBtn1Click();
         QVERIFY(ran);
         QCOMPARE(errors, QStringList());
     }
@@ -256,7 +259,7 @@ private slots:
         const auto line = rows(QStringLiteral("SELECT MUHHARREFNO, MUHHARSIRANO, MUHHARNO FROM MUHHAR WHERE "
                                               "MUHHARMUHKOD='253.01' AND MUHHAROZELKOD='EDF' ORDER BY MUHHARREFNO LIMIT 1"));
         QCOMPARE(line.size(), 1);
-        RowStoreGrid grid(*Menuler1->dxMemData1, {});
+        RowStoreGrid grid(*menuler().dxMemData1, {});
         QVERIFY(!grid.row(0).Sec);
         // The journal names the first of the row's two lines: the debit one.
         const int first = line[0][1].toInt() - (grid.row(0).BA == QLatin1String("B") ? 0 : 1);
@@ -266,23 +269,23 @@ private slots:
         messages.clear();
 
         bool ran = false;
-        QTimer::singleShot(0, Menuler1, [&] {
+        QTimer::singleShot(0, &menuler(), [&] {
             ran = true;
             QVERIFY(grid.row(0).Sec);
             QVERIFY(!grid.row(1).Sec);
             QVERIFY(!QFile::exists(QStringLiteral("001_2024.vexu.fis")));
             QVERIFY2(messages.value(0).startsWith(QStringLiteral("Yarıda kalan fiş oluşturma: 1. satır")), qPrintable(messages.value(0)));
-            QVERIFY(Menuler1->Memo1->toPlainText().contains(messages.value(0)));
-            QVERIFY(GridFile::content(*Menuler1->dxMemData1).contains("True"));
+            QVERIFY(menuler().Memo1->toPlainText().contains(messages.value(0)));
+            QVERIFY(GridFile::content(*menuler().dxMemData1).contains("True"));
 
             // The closing of the session marked its rows: closing them again asks first.
             messages.clear();
-            ErrorBox::guard([] { Menuler1->dxBarLargeButton10Click(); });
+            ErrorBox::guard([this] { menuler().dxBarLargeButton10Click(); });
             QVERIFY2(messages.size() >= 2 && messages.at(1).contains(QStringLiteral("zaten oluşturuldu")),
                      qPrintable(messages.join(QLatin1Char('|'))));
-            Menuler1->close();
+            menuler().close();
         });
-        Login1->BitBtn1Click();
+        login().BitBtn1Click();
         QVERIFY(ran);
         QCOMPARE(errors, QStringList());
         QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt() > vouchers);
@@ -292,8 +295,8 @@ private:
     // Opens the editor of a cell of the current row and types into it, leaving it open.
     void typeInCell(const QString &field, const QString &text)
     {
-        GridTableView *view = Menuler1->cxGrid1->view();
-        const QModelIndex index = view->model()->index(Menuler1->dxMemData1->currentIndex(), Menuler1->cxGrid1->columnOf(field));
+        GridTableView *view = menuler().cxGrid1->view();
+        const QModelIndex index = view->model()->index(menuler().dxMemData1->currentIndex(), menuler().cxGrid1->columnOf(field));
         view->setCurrentIndex(index);
         view->edit(index);
         QWidget *editor = view->indexWidget(index);
@@ -309,28 +312,28 @@ private:
 
     void loggedIn(const std::function<void()> &inside)
     {
-        Login1->cxSunucu1->setText(QStringLiteral("sqlite:") + host());
-        Login1->cxFirma1->setText(QStringLiteral("001"));
-        Login1->cxDonem1->setText(QStringLiteral("2024"));
+        login().cxSunucu1->setText(QStringLiteral("sqlite:") + host());
+        login().cxFirma1->setText(QStringLiteral("001"));
+        login().cxDonem1->setText(QStringLiteral("2024"));
         bool ran = false;
-        QTimer::singleShot(0, Menuler1, [&] {
+        QTimer::singleShot(0, &menuler(), [&] {
             ran = true;
-            Menuler1->cxPageControl1->setCurrentIndex(0);
+            menuler().cxPageControl1->setCurrentIndex(0);
             inside();
-            if (Menuler1->isVisible())
-                Menuler1->close();
+            if (menuler().isVisible())
+                menuler().close();
         });
-        Login1->BitBtn1Click();
+        login().BitBtn1Click();
         QVERIFY(ran);
     }
 
     // A row of a known account whose amount is then typed, with the editor left open.
     void rowWithATypedAmount()
     {
-        Menuler1->Yenile();
+        menuler().Yenile();
         messages.clear(); // its question
         fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
-        QVERIFY(Menuler1->dxMemData1->value(QStringLiteral("TUTAR")).toDouble() != 4321.5);
+        QVERIFY(menuler().dxMemData1->value(QStringLiteral("TUTAR")).toDouble() != 4321.5);
         typeInCell(QStringLiteral("TUTAR"), QStringLiteral("4321,50"));
     }
 
@@ -352,28 +355,28 @@ private slots:
             rowWithATypedAmount();
             if (command == QLatin1String("bar Fiş Oluştur")) {
                 // The bar's buttons take no focus: the editor is still open when the click arrives.
-                QTest::mouseClick(Menuler1->dxBarManager1Bar1->widgetForAction(Menuler1->actPost), Qt::LeftButton);
+                QTest::mouseClick(menuler().dxBarManager1Bar1->widgetForAction(menuler().actPost), Qt::LeftButton);
             } else if (command == QLatin1String("menu Fiş Oluştur")) {
-                Menuler1->findChild<QAction *>(QStringLiteral("FiOluştur1"))->trigger();
+                menuler().findChild<QAction *>(QStringLiteral("FiOluştur1"))->trigger();
             } else if (command == QLatin1String("[x]")) {
-                Menuler1->Button1->click();
+                menuler().Button1->click();
             } else if (command == QLatin1String("Excel'e Aktar")) {
                 const QByteArray path = qgetenv("PATH");
                 qputenv("PATH", "");
-                Menuler1->actExcel->trigger();
+                menuler().actExcel->trigger();
                 qputenv("PATH", path);
                 clipboard = QGuiApplication::clipboard()->text();
             } else if (command == QLatin1String("Yazdır")) {
-                QVERIFY(throughModal([] { Menuler1->actPrint->trigger(); }, QStringLiteral("typed-print")));
+                QVERIFY(throughModal([this] { menuler().actPrint->trigger(); }, QStringLiteral("typed-print")));
             } else if (command == QLatin1String("close box")) {
-                Menuler1->close();
+                menuler().close();
             } else {
-                Menuler1->findChild<QAction *>(QStringLiteral("k1"))->trigger();
-                Menuler1->close();
+                menuler().findChild<QAction *>(QStringLiteral("k1"))->trigger();
+                menuler().close();
             }
         });
         QCOMPARE(errors, QStringList());
-        RowStore &r = *Menuler1->dxMemData1;
+        RowStore &r = *menuler().dxMemData1;
         QCOMPARE(r.value(QStringLiteral("TUTAR")).toDouble(), 4321.5);
         // The amount's handler ran: the adjusted amount follows the typed one.
         const double adjusted = r.value(QStringLiteral("EDTUTAR")).toDouble();
@@ -386,7 +389,7 @@ private slots:
             for (const auto &line : lines)
                 QCOMPARE(qRound64(line.first().toDouble() * 100), qRound64(posted * 100));
             QVERIFY(r.value(QStringLiteral("Sec")).toBool());
-            Menuler1->cxGrid1->setEnabled(true);
+            menuler().cxGrid1->setEnabled(true);
         }
         if (command == QLatin1String("Excel'e Aktar")) {
             QVERIFY(clipboard.contains(QStringLiteral("4.321,50")));
@@ -399,22 +402,22 @@ private slots:
         errors.clear();
         const int vouchersBefore = rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt();
         loggedIn([&] {
-            Menuler1->Yenile();
+            menuler().Yenile();
             fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
             typeInCell(QStringLiteral("TARIH"), QStringLiteral("31.13.2024"));
-            Menuler1->actPost->trigger();
+            menuler().actPost->trigger();
             QCOMPARE(errors.size(), 1);
-            GridTableView *view = Menuler1->cxGrid1->view();
+            GridTableView *view = menuler().cxGrid1->view();
             QVERIFY(view->indexWidget(view->currentIndex()));
             // Closing is refused the same way; the editor keeps what was typed.
-            Menuler1->close();
-            QVERIFY(Menuler1->isVisible());
+            menuler().close();
+            QVERIFY(menuler().isVisible());
             QCOMPARE(errors.size(), 2);
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(Menuler1->cxGrid1->view()->indexWidget(Menuler1->cxGrid1->view()->currentIndex()), &escape);
+            QApplication::sendEvent(menuler().cxGrid1->view()->indexWidget(menuler().cxGrid1->view()->currentIndex()), &escape);
         });
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHFIS")).first().first().toInt(), vouchersBefore);
-        QCOMPARE(Menuler1->dxMemData1->value(QStringLiteral("TARIH")).toDate(), QDate(2024, 3, 15));
+        QCOMPARE(menuler().dxMemData1->value(QStringLiteral("TARIH")).toDate(), QDate(2024, 3, 15));
     }
 
     // "+" gives a row today's date; with "Bilanço Tarih Yıl Üfe" ticked and no
@@ -432,36 +435,36 @@ private slots:
             rows(QStringLiteral("DELETE FROM VEXU_ENFDEGER WHERE YIL=%1 AND AY=%2").arg(today.year()).arg(today.month()),
                  QStringLiteral("QAVRO_MASTERV8"));
             // The user looks at the index table: what it now holds counts.
-            QVERIFY(throughModal([] { Menuler1->StkGrupMenu1Click(); }, QStringLiteral("index-without-this-month")));
-            Menuler1->CheckBox1->setChecked(true);
-            RowStore &r = *Menuler1->dxMemData1;
-            unitState().rememberedDocDate = QDate(2024, 12, 31);
-            Menuler1->Yenile();
+            QVERIFY(throughModal([this] { menuler().StkGrupMenu1Click(); }, QStringLiteral("index-without-this-month")));
+            menuler().CheckBox1->setChecked(true);
+            RowStore &r = *menuler().dxMemData1;
+            wb->run().rememberedDocDate = QDate(2024, 12, 31);
+            menuler().Yenile();
             fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
-            unitState().rememberedDocDate = today;
-            QTest::mouseClick(Menuler1->cxGrid1->findChild<QToolButton *>(QStringLiteral("navInsert")), Qt::LeftButton);
+            wb->run().rememberedDocDate = today;
+            QTest::mouseClick(menuler().cxGrid1->findChild<QToolButton *>(QStringLiteral("navInsert")), Qt::LeftButton);
             QCOMPARE(r.value(QStringLiteral("EVRAKTAR")).toDate(), today);
             fillRow(QStringLiteral("257.02"), QDate(2023, 6, 10));
             QCOMPARE(r.currentIndex(), 0);
             QCOMPARE(r.value(QStringLiteral("KATSAYI")).toDouble(), 0.0);
 
             // The KATSAYI cell of the row says why; the other row's is plain.
-            const QAbstractItemModel *model = Menuler1->cxGrid1->view()->model();
-            const int column = Menuler1->cxGrid1->columnOf(QStringLiteral("KATSAYI"));
+            const QAbstractItemModel *model = menuler().cxGrid1->view()->model();
+            const int column = menuler().cxGrid1->columnOf(QStringLiteral("KATSAYI"));
             const QString tip = model->index(0, column).data(Qt::ToolTipRole).toString();
             QVERIFY2(tip.contains(month + QStringLiteral(" endeksi yok (EVRAK TARİHİ)")), qPrintable(tip));
             QVERIFY(!model->index(0, column).data(Qt::DecorationRole).isNull());
             QVERIFY(model->index(1, column).data(Qt::ToolTipRole).isNull());
             QVERIFY(model->index(1, column).data(Qt::DecorationRole).isNull());
             QCoreApplication::processEvents();
-            shoot(Menuler1, QStringLiteral("11-coefficient-gap"));
+            shoot(&menuler(), QStringLiteral("11-coefficient-gap"));
 
             const QString named = QStringLiteral("1. satır (257.02): ") + month + QStringLiteral(" endeksi yok (EVRAK TARİHİ)");
-            ErrorBox::guard([] { Menuler1->dxBarLargeButton3Click(); });
+            ErrorBox::guard([this] { menuler().dxBarLargeButton3Click(); });
             QCOMPARE(errors, QStringList());
             QVERIFY2(messages.last().contains(named), qPrintable(messages.last()));
-            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("KATSAYI hesaplanamadı, fişe alınmadı: ") + named));
-            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("Toplam:1 Fiş Oluşturuldu.")));
+            QVERIFY(menuler().Memo1->toPlainText().contains(QStringLiteral("KATSAYI hesaplanamadı, fişe alınmadı: ") + named));
+            QVERIFY(menuler().Memo1->toPlainText().contains(QStringLiteral("Toplam:1 Fiş Oluşturuldu.")));
             // Left unflagged, so that it posts once its index is there.
             QVERIFY(!r.valueAt(0, r.fieldIndex(QStringLiteral("Sec"))).toBool());
             QVERIFY(r.valueAt(1, r.fieldIndex(QStringLiteral("Sec"))).toBool());
@@ -474,15 +477,15 @@ private slots:
             r.edit();
             r.setValue(QStringLiteral("Sec"), true);
             r.post();
-            ErrorBox::guard([] { Menuler1->dxBarLargeButton10Click(); });
+            ErrorBox::guard([this] { menuler().dxBarLargeButton10Click(); });
             QCOMPARE(errors, QStringList());
             QVERIFY2(messages.last().contains(QStringLiteral("kapatma fişine alınmadı:\r") + named), qPrintable(messages.last()));
-            QVERIFY(Menuler1->Memo1->toPlainText().contains(QStringLiteral("KATSAYI hesaplanamadı, kapatma fişine alınmadı: ")
+            QVERIFY(menuler().Memo1->toPlainText().contains(QStringLiteral("KATSAYI hesaplanamadı, kapatma fişine alınmadı: ")
                                                             + named));
             QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MUHHAR WHERE MUHHARMUHKOD='698' AND rowid>%1").arg(linesBefore))
                          .first().first().toInt(), 2);
-            Menuler1->CheckBox1->setChecked(false);
-            Menuler1->cxGrid1->setEnabled(true);
+            menuler().CheckBox1->setChecked(false);
+            menuler().cxGrid1->setEnabled(true);
         });
         QCOMPARE(errors, QStringList());
         checkLedgerWhole();
@@ -514,9 +517,9 @@ private:
     double coefficientOf(int record)
     {
         using namespace AdjustmentRows;
-        const RowStore &r = *Menuler1->dxMemData1;
+        const RowStore &r = *menuler().dxMemData1;
         auto at = [&](const QString &field) { return r.valueAt(record, r.checkedFieldIndex(field)); };
-        const float base = float(Menuler1->CheckBox1->isChecked() ? monthIndex(at(EVRAKTAR).toDate())
+        const float base = float(menuler().CheckBox1->isChecked() ? monthIndex(at(EVRAKTAR).toDate())
                                                                   : indexValue(QStringLiteral("Id = (SELECT MAX(Id) FROM VEXU_ENFDEGER)")));
         const double own = monthIndex(at(TARIH).toDate());
         const bool simple = at(HESKOD).toString().startsWith(QLatin1String("15"));
@@ -528,15 +531,15 @@ private:
     void checkRowAmounts(int record, double k)
     {
         using namespace AdjustmentRows;
-        const RowStore &r = *Menuler1->dxMemData1;
+        const RowStore &r = *menuler().dxMemData1;
         auto at = [&](const QString &field) { return r.valueAt(record, r.checkedFieldIndex(field)); };
         const double amount = at(TUTAR).toDouble();
         QCOMPARE(at(KATSAYI).toDouble(), k);
         QCOMPARE(at(EDTUTAR).toDouble(), amount * k);
         QCOMPARE(at(AKTUTAR).toDouble(), amount * k - amount);
 
-        const QAbstractItemModel *view = Menuler1->cxGrid1->view()->model();
-        auto shown = [&](const QString &field) { return view->index(record, Menuler1->cxGrid1->columnOf(field)).data().toString(); };
+        const QAbstractItemModel *view = menuler().cxGrid1->view()->model();
+        auto shown = [&](const QString &field) { return view->index(record, menuler().cxGrid1->columnOf(field)).data().toString(); };
         QCOMPARE(shown(TUTAR), Formats::currency(amount));
         QCOMPARE(shown(EDTUTAR), Formats::currency(amount * k));
         QCOMPARE(shown(AKTUTAR), Formats::currency(amount * k - amount));
@@ -555,7 +558,7 @@ private:
     // Ends the edit in the open cell editor as a user would.
     void endEdit(const QString &how)
     {
-        GridTableView *view = Menuler1->cxGrid1->view();
+        GridTableView *view = menuler().cxGrid1->view();
         QWidget *editor = view->indexWidget(view->currentIndex());
         QVERIFY(editor);
         QWidget *keys = editor->findChild<QLineEdit *>() ? editor->findChild<QLineEdit *>() : editor;
@@ -574,7 +577,7 @@ private:
             const QModelIndex other = view->model()->index(1, view->currentIndex().column());
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
         } else { // a command: "[x]", which here finds no flagged row
-            Menuler1->Button1->click();
+            menuler().Button1->click();
         }
         QVERIFY(!view->indexWidget(view->currentIndex()));
     }
@@ -615,9 +618,9 @@ private slots:
         QFETCH(QString, ending);
         errors.clear();
         loggedIn([&] {
-            Menuler1->CheckBox1->setChecked(voucherMonthBase);
-            Menuler1->Yenile();
-            RowStore &r = *Menuler1->dxMemData1;
+            menuler().CheckBox1->setChecked(voucherMonthBase);
+            menuler().Yenile();
+            RowStore &r = *menuler().dxMemData1;
             r.edit();
             r.setValue(QStringLiteral("EVRAKTAR"), QDate(2024, 12, 31));
             fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
@@ -635,7 +638,7 @@ private slots:
             // A coefficient typed by hand is the row's until its dates change.
             checkRowAmounts(0, field == QLatin1String("KATSAYI") ? 1.5 : coefficientOf(0));
             checkRowAmounts(1, coefficientOf(1));
-            Menuler1->CheckBox1->setChecked(false);
+            menuler().CheckBox1->setChecked(false);
         });
         QCOMPARE(errors, QStringList());
     }
@@ -660,8 +663,8 @@ private slots:
         const bool unflag = command == QLatin1String("[x]");
         errors.clear();
         loggedIn([&] {
-            Menuler1->Yenile();
-            RowStore &r = *Menuler1->dxMemData1;
+            menuler().Yenile();
+            RowStore &r = *menuler().dxMemData1;
             if (filled || unflag) {
                 fillRow(QStringLiteral("253.01"), QDate(2024, 3, 15));
                 r.append();
@@ -672,7 +675,7 @@ private slots:
                 r.edit();
                 r.setValue(QStringLiteral("Sec"), true);
                 r.post();
-                Menuler1->cxGrid1->setEnabled(false); // as a posting run leaves it
+                menuler().cxGrid1->setEnabled(false); // as a posting run leaves it
             }
             const QByteArray company = TextFile::readAll(QStringLiteral("001_2024.vexu"));
             const QByteArray fisData = TextFile::readAll(QStringLiteral("FISDATA.vexu"));
@@ -680,15 +683,15 @@ private slots:
             messages.clear();
             answer = yes;
             if (command == QLatin1String("F5")) {
-                Menuler1->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(Menuler1));
-                QTest::keyClick(Menuler1->cxGrid1->view(), Qt::Key_F5);
+                menuler().activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&menuler()));
+                QTest::keyClick(menuler().cxGrid1->view(), Qt::Key_F5);
             } else if (command == QLatin1String("bar Yenile")) {
-                QTest::mouseClick(Menuler1->dxBarManager1Bar1->widgetForAction(Menuler1->actRefresh), Qt::LeftButton);
+                QTest::mouseClick(menuler().dxBarManager1Bar1->widgetForAction(menuler().actRefresh), Qt::LeftButton);
             } else if (command == QLatin1String("menu Yenile")) {
-                Menuler1->findChild<QAction *>(QStringLiteral("Yenile1"))->trigger();
+                menuler().findChild<QAction *>(QStringLiteral("Yenile1"))->trigger();
             } else {
-                Menuler1->Button1->click();
+                menuler().Button1->click();
             }
             answer = true;
             const bool asked = filled;
@@ -700,18 +703,18 @@ private slots:
                 QCOMPARE(r.recordCount(), count);
                 QCOMPARE(TextFile::readAll(QStringLiteral("001_2024.vexu")), company);
                 QCOMPARE(TextFile::readAll(QStringLiteral("FISDATA.vexu")), fisData);
-                QCOMPARE(Menuler1->cxGrid1->isEnabled(), !unflag);
+                QCOMPARE(menuler().cxGrid1->isEnabled(), !unflag);
                 if (unflag)
                     QVERIFY(r.valueAt(0, r.checkedFieldIndex(QStringLiteral("Sec"))).toBool());
             } else if (unflag) {
                 QCOMPARE(r.recordCount(), 2);
                 QVERIFY(!r.valueAt(0, r.checkedFieldIndex(QStringLiteral("Sec"))).toBool());
-                QVERIFY(Menuler1->cxGrid1->isEnabled());
+                QVERIFY(menuler().cxGrid1->isEnabled());
             } else {
                 QCOMPARE(r.recordCount(), 1);
                 QCOMPARE(Ansi::decode(TextFile::readAll(QStringLiteral("001_2024.vexu"))).count(QStringLiteral("\r\n")), 2);
             }
-            Menuler1->cxGrid1->setEnabled(true);
+            menuler().cxGrid1->setEnabled(true);
         });
         QCOMPARE(errors, QStringList());
     }

@@ -1,7 +1,7 @@
 #include "AppError.h"
 #include "BalanceSheet.h"
 #include "EnfDeger.h"
-#include "Globals.h"
+#include "Program.h"
 #include "TurkishQt.h"
 #include "GridFile.h"
 #include "HostFixture.h"
@@ -11,7 +11,7 @@
 #include "Menuler.h"
 #include "SirketList.h"
 #include "TextFile.h"
-#include "WindowSet.h"
+#include "Workbench.h"
 #include "RowStore.h"
 #include "ReportDataset.h"
 #include "Widgets.h"
@@ -35,6 +35,11 @@ class WorkbenchStartTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<HostFixture> host;
+    std::unique_ptr<Workbench> wb;
+    TLogin1 &login() { return wb->loginWindow(); }
+    TMenuler1 &menuler() { return wb->workbenchWindow(); }
+    TEnfDegerForm1 &indexEditor() { return wb->indexEditor(); }
+    TSirketForm &picker() { return wb->companyPicker(); }
     QStringList errors;
     QStringList questions;
     bool answer = true;
@@ -56,34 +61,34 @@ class WorkbenchStartTest : public QObject
 
     void fillLogin(const QString &company = QStringLiteral("01"), const QString &period = QStringLiteral("2023"))
     {
-        Login1->cxSunucu1->setText(host->server());
-        Login1->cxUser1->setText(QStringLiteral("sa"));
-        Login1->cxPass1->setText(QStringLiteral("gizli-parola"));
-        Login1->cxTextEdit1->setText(QStringLiteral("QAVRO_MASTERV8"));
-        Login1->cxFirma1->setText(company);
-        Login1->cxDonem1->setText(period);
+        login().cxSunucu1->setText(host->server());
+        login().cxUser1->setText(QStringLiteral("sa"));
+        login().cxPass1->setText(QStringLiteral("gizli-parola"));
+        login().cxTextEdit1->setText(QStringLiteral("QAVRO_MASTERV8"));
+        login().cxFirma1->setText(company);
+        login().cxDonem1->setText(period);
     }
 
     // Presses OK; when the workbench opens, runs `inside` and closes it.
     bool pressOk(const std::function<void()> &inside = {})
     {
         bool opened = false;
-        QTimer::singleShot(0, Menuler1, [&] {
-            if (Menuler1->isVisible()) {
+        QTimer::singleShot(0, &menuler(), [&] {
+            if (menuler().isVisible()) {
                 opened = true;
                 if (inside)
                     inside();
-                Menuler1->close();
+                menuler().close();
             }
         });
-        Login1->BitBtn1->click();
+        login().BitBtn1->click();
         QCoreApplication::processEvents();
         return opened;
     }
 
     QAction *navigatorAction(const QString &glyph)
     {
-        for (QAction *a : EnfDegerForm1->findChild<QToolBar *>()->actions())
+        for (QAction *a : indexEditor().findChild<QToolBar *>()->actions())
             if (a->text() == glyph)
                 return a;
         return nullptr;
@@ -98,6 +103,22 @@ class WorkbenchStartTest : public QObject
     int indexRows(const QString &where = QString())
     {
         return host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id FROM VEXU_ENFDEGER ") + where).size();
+    }
+
+    // Runs the job while another writer holds the master database.
+    void holdingMaster(const std::function<void()> &job)
+    {
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(host->file(QStringLiteral("QAVRO_MASTERV8")));
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            job();
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     }
 
 private slots:
@@ -125,60 +146,59 @@ private slots:
         started.clear();
         answer = true;
         terminated = 0;
-        unitState() = UnitState();
-        createWindowSet();
+        wb = std::make_unique<Workbench>();
     }
 
     void cleanup()
     {
-        destroyWindowSet();
+        wb.reset();
         QDir::setCurrent(oldCwd);
         host.reset();
     }
 
     void startShowsTheLoginWithDefaults()
     {
-        QCOMPARE(Login1->windowTitle(), QStringLiteral("KORVEN v.1.14"));
-        QCOMPARE(Login1->cxDonem1->text(), QStringLiteral("2023"));
-        QCOMPARE(Login1->cxFirma1->text(), QString());
-        QCOMPARE(Login1->cxSunucu1->text(), QStringLiteral(".\\QAVRO"));
-        QCOMPARE(Login1->cxUser1->text(), QStringLiteral("sa"));
-        QCOMPARE(Login1->cxPass1->text(), QString());
-        QCOMPARE(Login1->cxTextEdit1->text(), QStringLiteral("QAVRO_MASTERV8"));
-        QCOMPARE(Menuler1->Edit1->text(), QStringLiteral("Enf. Düzeltme Fişi"));
-        QCOMPARE(Menuler1->Edit2->text(), QStringLiteral("EDF"));
-        QCOMPARE(Menuler1->Edit3->text(), QStringLiteral("SMMM"));
-        QCOMPARE(Menuler1->Edit4->text(), QStringLiteral("698"));
-        QCOMPARE(Menuler1->simpleAverageCodes().first(), QStringLiteral("150"));
-        QCOMPARE(Menuler1->simpleAverageCodes().last(), QStringLiteral("159"));
-        QCOMPARE(Menuler1->Edit15->text(), QStringLiteral("580"));
-        QCOMPARE(Menuler1->Edit16->text(), QStringLiteral("570"));
-        QVERIFY(!Menuler1->CheckBox1->isChecked());
+        QCOMPARE(login().windowTitle(), QStringLiteral("KORVEN v.1.14"));
+        QCOMPARE(login().cxDonem1->text(), QStringLiteral("2023"));
+        QCOMPARE(login().cxFirma1->text(), QString());
+        QCOMPARE(login().cxSunucu1->text(), QStringLiteral(".\\QAVRO"));
+        QCOMPARE(login().cxUser1->text(), QStringLiteral("sa"));
+        QCOMPARE(login().cxPass1->text(), QString());
+        QCOMPARE(login().cxTextEdit1->text(), QStringLiteral("QAVRO_MASTERV8"));
+        QCOMPARE(menuler().Edit1->text(), QStringLiteral("Enf. Düzeltme Fişi"));
+        QCOMPARE(menuler().Edit2->text(), QStringLiteral("EDF"));
+        QCOMPARE(menuler().Edit3->text(), QStringLiteral("SMMM"));
+        QCOMPARE(menuler().Edit4->text(), QStringLiteral("698"));
+        QCOMPARE(menuler().simpleAverageCodes().first(), QStringLiteral("150"));
+        QCOMPARE(menuler().simpleAverageCodes().last(), QStringLiteral("159"));
+        QCOMPARE(menuler().Edit15->text(), QStringLiteral("580"));
+        QCOMPARE(menuler().Edit16->text(), QStringLiteral("570"));
+        QVERIFY(!menuler().CheckBox1->isChecked());
 
-        Login1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Login1));
+        login().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login()));
         const QList<QWidget *> top = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(top.begin(), top.end(), [](QWidget *w) { return w->isVisible(); }), 1);
-        QVERIFY(Login1->cxFirma1->isVisible() && Login1->cxDonem1->isVisible());
-        QVERIFY(!Login1->cxSunucu1->isVisible() && !Login1->cxPass1->isVisible() && !Login1->cxUnvan1->isVisible());
+        QVERIFY(login().cxFirma1->isVisible() && login().cxDonem1->isVisible());
+        QVERIFY(!login().cxSunucu1->isVisible() && !login().cxPass1->isVisible() && !login().cxUnvan1->isVisible());
         // OK is the default button and holds the focus.
-        QVERIFY(Login1->BitBtn1->isDefault());
-        QCOMPARE(Login1->focusWidget(), static_cast<QWidget *>(Login1->BitBtn1));
-        QTest::mouseDClick(static_cast<QWidget *>(Login1->Image1), Qt::LeftButton);
-        QVERIFY(Login1->cxSunucu1->isVisible() && Login1->cxUser1->isVisible() && Login1->cxPass1->isVisible()
-                && Login1->cxTextEdit1->isVisible());
-        QVERIFY(!Login1->cxUnvan1->isVisible());
-        QTest::mouseDClick(static_cast<QWidget *>(Login1->Image1), Qt::LeftButton);
-        QVERIFY(!Login1->cxSunucu1->isVisible());
+        QVERIFY(login().BitBtn1->isDefault());
+        QCOMPARE(login().focusWidget(), static_cast<QWidget *>(login().BitBtn1));
+        QTest::mouseDClick(static_cast<QWidget *>(login().Image1), Qt::LeftButton);
+        QVERIFY(login().cxSunucu1->isVisible() && login().cxUser1->isVisible() && login().cxPass1->isVisible()
+                && login().cxTextEdit1->isVisible());
+        QVERIFY(!login().cxUnvan1->isVisible());
+        QTest::mouseDClick(static_cast<QWidget *>(login().Image1), Qt::LeftButton);
+        QVERIFY(!login().cxSunucu1->isVisible());
         // The toggle goes by the fields' own state, also while the window is hidden.
-        Login1->hide();
-        Login1->Image1DblClick();
-        QVERIFY(!Login1->cxSunucu1->isHidden() && !Login1->Panel6->isHidden());
-        Login1->Image1DblClick();
-        QVERIFY(Login1->cxSunucu1->isHidden() && Login1->Panel6->isHidden());
-        Login1->show();
+        login().hide();
+        login().Image1DblClick();
+        QVERIFY(!login().cxSunucu1->isHidden() && !login().Panel6->isHidden());
+        login().Image1DblClick();
+        QVERIFY(login().cxSunucu1->isHidden() && login().Panel6->isHidden());
+        login().show();
         // Closing the login window ends the program and writes nothing.
-        Login1->close();
+        login().close();
         QCOMPARE(terminated, 1);
         QVERIFY(!QFile::exists(settingsFile()));
     }
@@ -219,7 +239,7 @@ private slots:
     {
         QFETCH(QString, window);
         QFETCH(QStringList, names);
-        QObject *w = window == QLatin1String("Login1") ? static_cast<QObject *>(Login1) : Login1->findChild<QObject *>(window);
+        QObject *w = window == QLatin1String("Login1") ? static_cast<QObject *>(&login()) : login().findChild<QObject *>(window);
         QVERIFY2(w, qPrintable(window));
         QCOMPARE(w->objectName(), window);
         for (const QString &name : names)
@@ -230,20 +250,20 @@ private slots:
     {
         fillLogin();
         QStringList memo;
-        QVERIFY(pressOk([&] { memo = Menuler1->Memo1->toPlainText().split(QLatin1Char('\n')); }));
+        QVERIFY(pressOk([&] { memo = menuler().Memo1->toPlainText().split(QLatin1Char('\n')); }));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(indexRows(), 4);
-        QCOMPARE(Menuler1->windowTitle(), QStringLiteral("QAVROSQL Enflasyon Düzeltmesi Firma Kodu: 01_2023"));
-        QCOMPARE(Menuler1->dxMemData2->recordCount(), 1);
-        QCOMPARE(Menuler1->dxMemData2->text(QStringLiteral("SIRKOD")), QStringLiteral("01"));
+        QCOMPARE(menuler().windowTitle(), QStringLiteral("QAVROSQL Enflasyon Düzeltmesi Firma Kodu: 01_2023"));
+        QCOMPARE(menuler().dxMemData2->recordCount(), 1);
+        QCOMPARE(menuler().dxMemData2->text(QStringLiteral("SIRKOD")), QStringLiteral("01"));
         QCOMPARE(memo.size(), 4);
         QCOMPARE(memo[0], QStringLiteral("İŞLEM LOGLARI"));
         QCOMPARE(memo[1], QString());
         QVERIFY(memo[2].startsWith(QStringLiteral("Açılış:")));
         QCOMPARE(memo[3], QStringLiteral("ENF. Değerleri Güncellendi..."));
         // The index listing ran, newest first, while the company database was current.
-        QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("YIL")).toInt(), 2023);
-        QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+        QCOMPARE(indexEditor().qENFDEGER->value(QStringLiteral("YIL")).toInt(), 2023);
+        QCOMPARE(wb->connection().currentDatabase(), QStringLiteral("QAVRO_01_2023"));
 
         // The close wrote the log and the settings.
         const QStringList log = logText().split(QStringLiteral("\r\n"));
@@ -261,17 +281,17 @@ private slots:
     {
         fillLogin();
         QVERIFY(pressOk());
-        Login1->cxDonem1->setText(QStringLiteral("2024"));
+        login().cxDonem1->setText(QStringLiteral("2024"));
         QVERIFY(pressOk());
         QVERIFY(errors.isEmpty());
         QCOMPARE(indexRows(), 4);
-        QCOMPARE(Menuler1->windowTitle(),
+        QCOMPARE(menuler().windowTitle(),
                  QStringLiteral("QAVROSQL Enflasyon Düzeltmesi Firma Kodu: 01_2023 Firma Kodu: 01_2024"));
-        QCOMPARE(Menuler1->dxMemData2->recordCount(), 2);
-        QCOMPARE(Menuler1->dxMemData2->currentIndex(), 1);
-        QCOMPARE(Menuler1->dxMemData2->text(QStringLiteral("SIRDONEM")), QStringLiteral("2024"));
+        QCOMPARE(menuler().dxMemData2->recordCount(), 2);
+        QCOMPARE(menuler().dxMemData2->currentIndex(), 1);
+        QCOMPARE(menuler().dxMemData2->text(QStringLiteral("SIRDONEM")), QStringLiteral("2024"));
         // Templates read the company rows with their record numbers.
-        ReportDataset *unvan = Menuler1->reportDatasets().at(1);
+        ReportDataset *unvan = menuler().reportDatasets().at(1);
         QCOMPARE(unvan->userName(), QStringLiteral("frxDBUNVAN"));
         QCOMPARE(unvan->fieldNames(), (QStringList{QStringLiteral("SIRKOD"), QStringLiteral("SIRUNVAN"),
                                                    QStringLiteral("SIRDONEM"), QStringLiteral("RecId")}));
@@ -323,9 +343,9 @@ private slots:
         QVERIFY(!pressOk());
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(message), qPrintable(errors.first()));
-        QCOMPARE(Menuler1->windowTitle(), QStringLiteral("QAVROSQL Enflasyon Düzeltmesi"));
-        QCOMPARE(Menuler1->dxMemData2->recordCount(), 0);
-        QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
+        QCOMPARE(menuler().windowTitle(), QStringLiteral("QAVROSQL Enflasyon Düzeltmesi"));
+        QCOMPARE(menuler().dxMemData2->recordCount(), 0);
+        QCOMPARE(wb->connection().currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
         QCOMPARE(indexRows(), rows);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -335,19 +355,10 @@ private slots:
     void lockedMasterSaysSo()
     {
         createIndexTable();
-        {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            holder.setDatabaseName(host->file(QStringLiteral("QAVRO_MASTERV8")));
-            QVERIFY(holder.open());
-            QSqlQuery hold(holder);
-            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
-            fillLogin();
-            const bool opened = pressOk();
-            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-            holder.close();
-            QVERIFY(!opened);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        fillLogin();
+        bool opened = true;
+        holdingMaster([&] { opened = pressOk(); });
+        QVERIFY(!opened);
         QCOMPARE(errors, QStringList{HostConnection::busyMessage()});
         QCOMPARE(indexRows(), 0);
     }
@@ -355,24 +366,24 @@ private slots:
     void failedConnectWritesNothing()
     {
         fillLogin();
-        Login1->cxTextEdit1->setText(QStringLiteral("NO_MASTER"));
+        login().cxTextEdit1->setText(QStringLiteral("NO_MASTER"));
         QVERIFY(!pressOk());
         QCOMPARE(errors, QStringList{QStringLiteral("Cannot open database \"NO_MASTER\" requested by the login. The login failed.")});
         QVERIFY(!QFile::exists(settingsFile()));
-        QVERIFY(!Login1->Timer1->isActive());
+        QVERIFY(!login().Timer1->isActive());
     }
 
     void storedPasswordComesBackAndForeignOneIsEmpty()
     {
         fillLogin();
         QVERIFY(pressOk());
-        destroyWindowSet();
-        createWindowSet();
-        QCOMPARE(Login1->cxPass1->text(), QStringLiteral("gizli-parola"));
+        wb.reset();
+        wb = std::make_unique<Workbench>();
+        QCOMPARE(login().cxPass1->text(), QStringLiteral("gizli-parola"));
         IniFile(settingsFile()).writeString(QStringLiteral("KAYNAK"), QStringLiteral("Parola"), QStringLiteral("KP1:c29tZXRoaW5nIGVsc2UgZW50aXJlbHkgLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4="));
-        destroyWindowSet();
-        createWindowSet();
-        QCOMPARE(Login1->cxPass1->text(), QString());
+        wb.reset();
+        wb = std::make_unique<Workbench>();
+        QCOMPARE(login().cxPass1->text(), QString());
     }
 
     // A home folder where the password key cannot be made: the connect goes
@@ -443,7 +454,7 @@ private slots:
 
     void startRemovesWhatAKilledWriteLeft()
     {
-        destroyWindowSet();
+        wb.reset();
         const QStringList left{settingsFile() + QStringLiteral(".Ab12Cd"), QStringLiteral("KORVEN.LOG.x9Y8z7"),
                                QStringLiteral("01_2023.vexu.Qw3Er5"), QStringLiteral("FISDATA.vexu.aaBB11"),
                                QStringLiteral("01_2023.vexu.kapatma.tmp")};
@@ -463,7 +474,7 @@ private slots:
                                       QFileDevice::FileModificationTime));
             }
         }
-        createWindowSet();
+        wb = std::make_unique<Workbench>();
         for (const QString &name : left)
             QVERIFY2(!QFile::exists(name), qPrintable(name));
         for (const QString &name : mine + running)
@@ -479,8 +490,8 @@ private slots:
         fillLogin();
         answer = false;
         QVERIFY(pressOk([&] {
-            QCOMPARE(Menuler1->dxMemData1->recordCount(), 1);
-            QCOMPARE(Menuler1->Memo1->toPlainText().count(QStringLiteral("ENF. Değerleri Güncellendi...")), 1);
+            QCOMPARE(menuler().dxMemData1->recordCount(), 1);
+            QCOMPARE(menuler().Memo1->toPlainText().count(QStringLiteral("ENF. Değerleri Güncellendi...")), 1);
         }));
         QCOMPARE(errors, QStringList());
         QVERIFY(questions.first().contains(QStringLiteral("ilk sorunlu satır: 3")));
@@ -496,13 +507,13 @@ private slots:
                                             "VALUES ('03', 2023, 'KARADENİZ YAPI', 'Karadeniz Yapı A.Ş.')")}),
                  QStringList());
         fillLogin();
-        Login1->BitBtn2->setEnabled(true);
-        QTimer::singleShot(0, SirketForm, [this] {
-            QCOMPARE(SirketForm->qSirketList->recordCount(), 5);
-            auto search = [](const QString &text) {
-                SirketForm->cxTextEdit1->setText(text);
-                SirketForm->cxTextEdit1KeyUp();
-                return SirketForm->qSirketList->recordCount();
+        login().BitBtn2->setEnabled(true);
+        QTimer::singleShot(0, &picker(), [this] {
+            QCOMPARE(picker().qSirketList->recordCount(), 5);
+            auto search = [this](const QString &text) {
+                picker().cxTextEdit1->setText(text);
+                picker().cxTextEdit1KeyUp();
+                return picker().qSirketList->recordCount();
             };
             QCOMPARE(search(QStringLiteral("202")), 5);  // year digits
             QCOMPARE(search(QStringLiteral("2024")), 3);
@@ -514,20 +525,20 @@ private slots:
             QCOMPARE(search(QStringLiteral("BOĞAZIÇI")), 0); // I is the capital of ı, not of i
             QCOMPARE(search(QStringLiteral("bogaz")), 0);    // letters keep their marks
             // Typed into the search box, key by key.
-            SirketForm->cxTextEdit1->clear();
-            QTest::keyClicks(SirketForm->cxTextEdit1, QStringLiteral("karadeniz"));
-            QCOMPARE(SirketForm->qSirketList->recordCount(), 1);
-            QCOMPARE(SirketForm->qSirketList->text(QStringLiteral("SIRKISAADI")), QStringLiteral("KARADENİZ YAPI"));
+            picker().cxTextEdit1->clear();
+            QTest::keyClicks(picker().cxTextEdit1, QStringLiteral("karadeniz"));
+            QCOMPARE(picker().qSirketList->recordCount(), 1);
+            QCOMPARE(picker().qSirketList->text(QStringLiteral("SIRKISAADI")), QStringLiteral("KARADENİZ YAPI"));
             QCOMPARE(search(QStringLiteral("KARADENIZ")), 0);
             QCOMPARE(search(QString()), 5);
             search(QStringLiteral("02"));
-            SirketForm->Button1->click();
+            picker().Button1->click();
         });
-        Login1->BitBtn2->click();
+        login().BitBtn2->click();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        QCOMPARE(Login1->cxFirma1->text(), QStringLiteral("02"));
-        QCOMPARE(Login1->cxDonem1->text(), QStringLiteral("2024"));
-        QCOMPARE(Login1->cxUnvan1->text(), QStringLiteral("Boğaziçi Tekstil Ltd. Şti."));
+        QCOMPARE(login().cxFirma1->text(), QStringLiteral("02"));
+        QCOMPARE(login().cxDonem1->text(), QStringLiteral("2024"));
+        QCOMPARE(login().cxUnvan1->text(), QStringLiteral("Boğaziçi Tekstil Ltd. Şti."));
         // The connect before the picker saved the settings.
         QVERIFY(QFile::exists(settingsFile()));
     }
@@ -535,34 +546,34 @@ private slots:
     void periodPickerWithUnknownCompanyAndEmptyChoice()
     {
         fillLogin(QStringLiteral("77"));
-        Login1->cxUnvan1->setText(QStringLiteral("Eski"));
-        QTimer::singleShot(0, SirketForm, [] {
-            QCOMPARE(SirketForm->cxTextEdit1->text(), QStringLiteral("77"));
-            QCOMPARE(SirketForm->qSirketList->recordCount(), 0);
-            SirketForm->Button1->click();
+        login().cxUnvan1->setText(QStringLiteral("Eski"));
+        QTimer::singleShot(0, &picker(), [this] {
+            QCOMPARE(picker().cxTextEdit1->text(), QStringLiteral("77"));
+            QCOMPARE(picker().qSirketList->recordCount(), 0);
+            picker().Button1->click();
         });
-        Login1->BitBtn3->click();
+        login().BitBtn3->click();
         QVERIFY(errors.isEmpty());
-        QCOMPARE(Login1->cxFirma1->text(), QString());
-        QCOMPARE(Login1->cxDonem1->text(), QString());
-        QCOMPARE(Login1->cxUnvan1->text(), QString());
+        QCOMPARE(login().cxFirma1->text(), QString());
+        QCOMPARE(login().cxDonem1->text(), QString());
+        QCOMPARE(login().cxUnvan1->text(), QString());
     }
 
     void doubleClickOnAnEmptyPickerChooses()
     {
         fillLogin(QStringLiteral("77"));
-        QTimer::singleShot(0, SirketForm, [] {
-            QCOMPARE(SirketForm->qSirketList->recordCount(), 0);
+        QTimer::singleShot(0, &picker(), [this] {
+            QCOMPARE(picker().qSirketList->recordCount(), 0);
             // Below the (missing) rows: the grid's empty area.
-            QWidget *area = SirketForm->DBGrid1->viewport();
+            QWidget *area = picker().DBGrid1->viewport();
             QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(20, area->height() - 10));
-            if (SirketForm->isVisible())
-                SirketForm->reject();
+            if (picker().isVisible())
+                picker().reject();
         });
-        Login1->BitBtn3->click();
+        login().BitBtn3->click();
         QVERIFY(errors.isEmpty());
-        QCOMPARE(Login1->cxFirma1->text(), QString());
-        QCOMPARE(Login1->cxDonem1->text(), QString());
+        QCOMPARE(login().cxFirma1->text(), QString());
+        QCOMPARE(login().cxDonem1->text(), QString());
     }
 
     void pickerFailsOnAMissingColumn()
@@ -570,36 +581,36 @@ private slots:
         QCOMPARE(host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("ALTER TABLE SIRKET DROP COLUMN SIRPATH")}),
                  QStringList());
         fillLogin();
-        Login1->BitBtn2->click();
+        login().BitBtn2->click();
         QCOMPARE(errors, QStringList{QStringLiteral("qSirketList: Field 'SIRPATH' not found")});
-        QVERIFY(!SirketForm->isVisible());
+        QVERIFY(!picker().isVisible());
     }
 
     void connectionCheckReconnectsOrReports()
     {
         fillLogin();
-        Login1->BitBtn2->setEnabled(true);
-        Login1->BAGLAN();
-        QVERIFY(Login1->Timer1->isActive());
-        QCOMPARE(Login1->Timer1->interval(), 10000);
+        login().BitBtn2->setEnabled(true);
+        login().BAGLAN();
+        QVERIFY(login().Timer1->isActive());
+        QCOMPARE(login().Timer1->interval(), 10000);
         // A later connect keeps the check's rhythm: the timer is not started anew.
         int restarts = 0;
-        const QPropertyNotifier watch = Login1->Timer1->bindableActive().addNotifier([&] { ++restarts; });
-        Login1->BAGLAN();
+        const QPropertyNotifier watch = login().Timer1->bindableActive().addNotifier([&] { ++restarts; });
+        login().BAGLAN();
         QCOMPARE(restarts, 0);
-        Login1->Timer1Timer();
-        QCOMPARE(Menuler1->statusPanel(1), QStringLiteral("Bağlandı"));
-        Login1->ADOConnection1.close();
-        Menuler1->setStatusPanel(1, QString());
-        Login1->Timer1Timer();
-        QCOMPARE(Menuler1->statusPanel(1), QStringLiteral("Bağlandı"));
-        QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
+        login().Timer1Timer();
+        QCOMPARE(menuler().statusPanel(1), QStringLiteral("Bağlandı"));
+        wb->connection().close();
+        menuler().setStatusPanel(1, QString());
+        login().Timer1Timer();
+        QCOMPARE(menuler().statusPanel(1), QStringLiteral("Bağlandı"));
+        QCOMPARE(wb->connection().currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
         // The server goes away: the error goes to panel 2 only.
-        Login1->ADOConnection1.close();
+        wb->connection().close();
         QFile::rename(host->file(QStringLiteral("QAVRO_MASTERV8")), host->file(QStringLiteral("gone")));
-        Login1->Timer1Timer();
-        QCOMPARE(Menuler1->statusPanel(1), QStringLiteral("Bağlandı"));
-        QVERIFY(Menuler1->statusPanel(2).startsWith(QStringLiteral("Bağlantı yeniden oluşturulurken hata oluştu: Cannot open database")));
+        login().Timer1Timer();
+        QCOMPARE(menuler().statusPanel(1), QStringLiteral("Bağlandı"));
+        QVERIFY(menuler().statusPanel(2).startsWith(QStringLiteral("Bağlantı yeniden oluşturulurken hata oluştu: Cannot open database")));
         QVERIFY(errors.isEmpty());
     }
 
@@ -624,15 +635,15 @@ private slots:
         QDir(host->workFolder()).mkdir(QStringLiteral("KORVEN.LOG")); // a folder cannot be written as a file
         fillLogin();
         bool stillOpen = false;
-        QTimer::singleShot(0, Menuler1, [&] {
-            Menuler1->close();
-            stillOpen = Menuler1->isVisible();
+        QTimer::singleShot(0, &menuler(), [&] {
+            menuler().close();
+            stillOpen = menuler().isVisible();
             QDir(host->workFolder()).rmdir(QStringLiteral("KORVEN.LOG"));
-            Menuler1->close();
+            menuler().close();
         });
-        Login1->BitBtn1->click();
+        login().BitBtn1->click();
         QVERIFY(stillOpen);
-        QVERIFY(!Menuler1->isVisible());
+        QVERIFY(!menuler().isVisible());
         QCOMPARE(errors.size(), 2); // the folder could not be read as a log, nor written
         // The second, successful close added a second "Çıkış:" line.
         QCOMPARE(logText().count(QStringLiteral("Çıkış:")), 2);
@@ -643,14 +654,14 @@ private slots:
         fillLogin();
         QVERIFY(pressOk([&] {
             // No grid file yet: one row, stored at once.
-            QCOMPARE(Menuler1->dxMemData1->recordCount(), 1);
+            QCOMPARE(menuler().dxMemData1->recordCount(), 1);
             QVERIFY(QFile::exists(QStringLiteral("01_2023.vexu")));
-            while (!Menuler1->dxMemData1->isEmpty())
-                Menuler1->dxMemData1->remove();
+            while (!menuler().dxMemData1->isEmpty())
+                menuler().dxMemData1->remove();
         }));
         QVERIFY(errors.isEmpty());
         // Closing on an empty grid added and stored one row.
-        QCOMPARE(Menuler1->dxMemData1->recordCount(), 1);
+        QCOMPARE(menuler().dxMemData1->recordCount(), 1);
         QFile grid(QStringLiteral("01_2023.vexu"));
         QVERIFY(grid.open(QIODevice::ReadOnly));
         QCOMPARE(grid.readAll().count("\r\n"), 2); // the header and the row
@@ -660,13 +671,13 @@ private slots:
     {
         fillLogin();
         QVERIFY(pressOk([&] {
-            Menuler1->Edit2->setText(QStringLiteral("ENF"));
+            menuler().Edit2->setText(QStringLiteral("ENF"));
             answer = false;
-            Menuler1->Kapat();
+            menuler().Kapat();
             QCOMPARE(terminated, 0);
             QVERIFY(!QFile::exists(QStringLiteral("KORVEN.LOG")));
             answer = true;
-            Menuler1->Kapat();
+            menuler().Kapat();
             QCOMPARE(terminated, 1);
             QCOMPARE(questions.last(), QStringLiteral("Çıkmak İstediğinize Emin misiniz?"));
             QCOMPARE(IniFile(settingsFile()).readString(QStringLiteral("KAYNAK"), QStringLiteral("OZELKOD"), QString()),
@@ -682,8 +693,8 @@ private slots:
         fillLogin();
         QVERIFY(pressOk([&] {
             const QByteArray before = settingsBytes();
-            Menuler1->Edit2->setText(QStringLiteral("ZZZ"));
-            Menuler1->dxBarLargeButton2Click();
+            menuler().Edit2->setText(QStringLiteral("ZZZ"));
+            menuler().dxBarLargeButton2Click();
             QCOMPARE(started, QStringList{QStringLiteral("QUPLIN.exe")});
             QCOMPARE(terminated, 1);
             QCOMPARE(settingsBytes(), before);
@@ -693,7 +704,7 @@ private slots:
 
     void balanceSheetKindIsTyped()
     {
-        QComboBox *kind = Menuler1->cxComboBox1;
+        QComboBox *kind = menuler().cxComboBox1;
         QCOMPARE(kind->currentText(), QStringLiteral("2-DETAY BİLANÇO"));
         QVERIFY(kind->isEditable());
         kind->lineEdit()->clear();
@@ -715,7 +726,7 @@ private slots:
 
     void aboutBox()
     {
-        Menuler1->AboutMenu1Click();
+        menuler().AboutMenu1Click();
         QCOMPARE(questions, QStringList{QStringLiteral("KORVEN v.1.14")});
     }
 
@@ -735,7 +746,7 @@ private slots:
                 box->close();
             }
         });
-        Menuler1->AboutMenu1Click();
+        menuler().AboutMenu1Click();
         Program::setInformHook([this](const QString &m) { questions << m; });
         QCoreApplication::setApplicationName(program);
         QCOMPARE(caption, QStringLiteral("KORVEN"));
@@ -751,19 +762,31 @@ private slots:
         QVERIFY(pressOk([&] {
             // Answered No: nothing changes.
             answer = false;
-            EnfDegerForm1->Button1Click();
-            QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+            indexEditor().Button1Click();
+            QCOMPARE(wb->connection().currentDatabase(), QStringLiteral("QAVRO_01_2023"));
             // An edited value stays edited by a login; a rebuild puts the script's back.
             host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("UPDATE VEXU_ENFDEGER SET DEGER = 1 WHERE YIL = 2005 AND AY = 1"),
                                                           QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) VALUES (2030, 1, 5)")});
             answer = true;
-            EnfDegerForm1->Button1Click();
+            indexEditor().Button1Click();
             QCOMPARE(errors, QStringList());
             QCOMPARE(host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT Id, DEGER FROM VEXU_ENFDEGER WHERE YIL = 2005 AND AY = 1")),
                      QStringList{QStringLiteral("2|117.51")});
             QCOMPARE(indexRows(), 4);
-            QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("Id")).toInt(), 4);
-            QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+            QCOMPARE(indexEditor().qENFDEGER->value(QStringLiteral("Id")).toInt(), 4);
+            QCOMPARE(wb->connection().currentDatabase(), QStringLiteral("QAVRO_01_2023"));
+        }));
+    }
+
+    // A table that could not be dropped is not reported as one that is
+    // "already there": the user reads why the drop failed.
+    void indexEditorRebuildOnALockedMasterSaysSo()
+    {
+        fillLogin();
+        QVERIFY(pressOk([&] {
+            holdingMaster([this] { ErrorBox::guard([this] { indexEditor().Button1Click(); }); });
+            QCOMPARE(errors, QStringList{HostConnection::busyMessage()});
+            QCOMPARE(indexRows(), 4);
         }));
     }
 
@@ -772,11 +795,11 @@ private slots:
         fillLogin();
         QVERIFY(pressOk([&] {
             host->removeScript();
-            ErrorBox::guard([] { EnfDegerForm1->Button1Click(); });
+            ErrorBox::guard([this] { indexEditor().Button1Click(); });
             QCOMPARE(errors.size(), 1);
             QVERIFY(errors.first().startsWith(QStringLiteral("Cannot open file")));
             QCOMPARE(indexRows(), 0);
-            QCOMPARE(Login1->ADOConnection1.currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
+            QCOMPARE(wb->connection().currentDatabase(), QStringLiteral("QAVRO_MASTERV8"));
         }));
     }
 
@@ -784,7 +807,7 @@ private slots:
     {
         fillLogin();
         QVERIFY(pressOk([&] {
-            RowStore *ds = EnfDegerForm1->qENFDEGER;
+            RowStore *ds = indexEditor().qENFDEGER;
             auto table = [&](const QString &where) {
                 return host->rows(QStringLiteral("QAVRO_MASTERV8"), QStringLiteral("SELECT YIL, AY, DEGER FROM VEXU_ENFDEGER WHERE ") + where);
             };
@@ -816,7 +839,7 @@ private slots:
             QVERIFY(ds->isEditing());
             ds->cancel();
             QCOMPARE(table(QStringLiteral("Id = 5")), QStringList{QStringLiteral("2001|3|0")});
-            EnfDegerForm1->deleteCurrent();
+            indexEditor().deleteCurrent();
             QCOMPARE(indexRows(), 4);
         }));
     }
@@ -838,8 +861,8 @@ private slots:
         fillLogin();
         QString opened;
         QVERIFY(pressOk([&] {
-            QTimer::singleShot(0, EnfDegerForm1, [&] {
-                QTableView *grid = EnfDegerForm1->cxGrid1;
+            QTimer::singleShot(0, &indexEditor(), [&] {
+                QTableView *grid = indexEditor().cxGrid1;
                 grid->setCurrentIndex(grid->model()->index(0, 3));
                 grid->edit(grid->currentIndex());
                 if (auto *line = grid->viewport()->findChild<QLineEdit *>()) {
@@ -849,9 +872,9 @@ private slots:
                     QTest::keyClick(line, Qt::Key_Return);
                     QTest::keyClick(grid, Qt::Key_Down);
                 }
-                EnfDegerForm1->close();
+                indexEditor().close();
             });
-            Menuler1->StkGrupMenu1Click();
+            menuler().StkGrupMenu1Click();
         }));
         QCOMPARE(opened, QStringLiteral("2915,02"));
         QCOMPARE(errors.size(), refused ? 1 : 0);
@@ -865,12 +888,12 @@ private slots:
     {
         fillLogin();
         QVERIFY(pressOk([&] {
-            EnfDegerForm1->Button1Click();
+            indexEditor().Button1Click();
             host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("INSERT INTO VEXU_ENFDEGER (YIL, AY, DEGER) VALUES (2030, 1, 5)")});
             navigatorAction(QStringLiteral("⟳"))->trigger();
             QCOMPARE(errors, QStringList());
-            QCOMPARE(EnfDegerForm1->qENFDEGER->recordCount(), 5);
-            QCOMPARE(EnfDegerForm1->qENFDEGER->value(QStringLiteral("YIL")).toInt(), 2030);
+            QCOMPARE(indexEditor().qENFDEGER->recordCount(), 5);
+            QCOMPARE(indexEditor().qENFDEGER->value(QStringLiteral("YIL")).toInt(), 2030);
         }));
     }
 
@@ -887,22 +910,22 @@ private slots:
         QFETCH(bool, keys);
         fillLogin();
         QVERIFY(pressOk([&] {
-            QTimer::singleShot(0, EnfDegerForm1, [&] {
-                RowStore *ds = EnfDegerForm1->qENFDEGER;
-                QTableView *grid = EnfDegerForm1->cxGrid1;
+            QTimer::singleShot(0, &indexEditor(), [&] {
+                RowStore *ds = indexEditor().qENFDEGER;
+                QTableView *grid = indexEditor().cxGrid1;
                 grid->setFocus();
                 grid->setCurrentIndex(grid->model()->index(1, 1));
                 auto insert = [&] {
                     if (keys)
                         QTest::keyClick(grid, Qt::Key_Insert);
                     else
-                        EnfDegerForm1->findChild<QAction *>(QStringLiteral("navInsert"))->trigger();
+                        indexEditor().findChild<QAction *>(QStringLiteral("navInsert"))->trigger();
                 };
                 auto remove = [&] {
                     if (keys)
                         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
                     else
-                        EnfDegerForm1->findChild<QAction *>(QStringLiteral("navDelete"))->trigger();
+                        indexEditor().findChild<QAction *>(QStringLiteral("navDelete"))->trigger();
                 };
                 insert();
                 QCOMPARE(ds->state(), RowStore::State::Insert);
@@ -920,9 +943,9 @@ private slots:
                 QCOMPARE(indexRows(QStringLiteral("WHERE YIL = 2031")), 0);
                 QCOMPARE(ds->recordCount(), 4);
                 QCOMPARE(errors, QStringList());
-                EnfDegerForm1->close();
+                indexEditor().close();
             });
-            Menuler1->StkGrupMenu1Click();
+            menuler().StkGrupMenu1Click();
         }));
     }
 
@@ -931,8 +954,8 @@ private slots:
         fillLogin();
         QVERIFY(pressOk([&] {
             host->exec(QStringLiteral("QAVRO_MASTERV8"), {QStringLiteral("DROP TABLE VEXU_ENFDEGER")});
-            QTimer::singleShot(0, EnfDegerForm1, [] { EnfDegerForm1->close(); });
-            Menuler1->StkGrupMenu1Click();
+            QTimer::singleShot(0, &indexEditor(), [this] { indexEditor().close(); });
+            menuler().StkGrupMenu1Click();
             QCOMPARE(errors, QStringList());
             QCOMPARE(indexRows(), 4);
             QCOMPARE(questions.last(), QStringLiteral("Enflasyon Değer Tablosu... \rİşlemi başlatılacak! "));

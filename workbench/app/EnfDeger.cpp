@@ -1,12 +1,12 @@
 #include "EnfDeger.h"
 
 #include "AppError.h"
+#include "CompanySession.h"
 #include "Formats.h"
-#include "Globals.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
 #include "IndexTable.h"
-#include "Login.h"
+#include "Program.h"
 #include "RowStoreModel.h"
 #include "StoreLoader.h"
 #include "WaitCursor.h"
@@ -95,7 +95,7 @@ public:
 
 } // namespace
 
-TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
+TEnfDegerForm1::TEnfDegerForm1(CompanySession &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("EnfDegerForm1"));
     setWindowTitle(QStringLiteral("Bağlantılar"));
@@ -192,7 +192,7 @@ TEnfDegerForm1::TEnfDegerForm1(QWidget *parent) : QDialog(parent)
     act(QStringLiteral("✗"), QStringLiteral("Vazgeç"), [this] { qENFDEGER->cancel(); });
     // The listing of the opening, whichever database is current after a rebuild.
     act(QStringLiteral("⟳"), QStringLiteral("Yenile"),
-        [this] { openIndex(Login1->ADOConnection1, IndexTable::listing(Login1->cxTextEdit1->text())); });
+        [this] { openIndex(IndexTable::listing(m_session.masterDatabase())); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);
@@ -221,30 +221,34 @@ bool TEnfDegerForm1::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TEnfDegerForm1::openIndex(HostConnection &connection, const QString &sql)
+void TEnfDegerForm1::openListing()
 {
-    m_sql = sql;
+    m_writable = true;
+    openIndex(IndexTable::listing(m_session.masterDatabase()));
+}
+
+void TEnfDegerForm1::openIndex(const QString &sql)
+{
     qENFDEGER->close();
-    HostQuery q(connection, sql);
+    HostQuery q(m_session.connection(), sql);
     q.exec();
     loadStore(*qENFDEGER, q);
 }
 
-void TEnfDegerForm1::setWriteTarget(HostConnection *connection, const QString &master)
+void TEnfDegerForm1::requireWritable() const
 {
-    m_target = connection;
-    m_master = master;
+    if (!m_writable)
+        throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
 }
 
 void TEnfDegerForm1::writeRow()
 {
-    if (!m_target)
-        throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
+    requireWritable();
     const QVariant id = qENFDEGER->value(QStringLiteral("Id"));
     const QVariant yil = qENFDEGER->value(QStringLiteral("YIL"));
     const QVariant ay = qENFDEGER->value(QStringLiteral("AY"));
     QVariant deger = qENFDEGER->value(QStringLiteral("DEGER"));
-    IndexTable table(*m_target, m_master);
+    IndexTable table(m_session.connection(), m_session.masterDatabase());
     if (id.isNull()) {
         if (deger.isNull())
             deger = 0.0; // the column's default
@@ -263,9 +267,8 @@ void TEnfDegerForm1::deleteCurrent()
         return;
     const QVariant id = qENFDEGER->value(QStringLiteral("Id"));
     if (qENFDEGER->state() != RowStore::State::Insert && !id.isNull()) {
-        if (!m_target)
-            throw AppError(QStringLiteral("qENFDEGER: Cannot modify a read-only dataset"));
-        IndexTable(*m_target, m_master).remove(id);
+        requireWritable();
+        IndexTable(m_session.connection(), m_session.masterDatabase()).remove(id);
     }
     qENFDEGER->remove();
 }
@@ -275,19 +278,22 @@ void TEnfDegerForm1::Button1Click()
     if (!Program::ask(QStringLiteral("Enflasyon Değer Tablosu... \rİşlemi başlatılacak! "), QStringLiteral("Dikkat"),
                       Program::Icon::None, this))
         return;
-    HostConnection &db = Login1->ADOConnection1;
-    const QString master = Login1->cxTextEdit1->text();
+    HostConnection &db = m_session.connection();
+    const QString master = m_session.masterDatabase();
     {
         WaitCursor wait;
+        db.use(master);
         try {
             IndexTable(db, master).drop();
         } catch (...) {
-            // A table that is not there need not go; one that stays makes the create below fail.
+            // A table that is not there need not go. One that stays would fail
+            // the create below with "already an object", hiding why it stayed.
+            if (IndexTable::existsInCurrentDatabase(db))
+                throw;
         }
-        db.use(master);
         IndexTable::create(db);
         IndexTable::runScript(db);
-        openIndex(db, IndexTable::listingOfCurrentDatabase());
+        openIndex(IndexTable::listingOfCurrentDatabase());
     }
-    db.use(Login1->companyDatabase());
+    db.use(m_session.companyDatabase());
 }

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-class HostConnection;
+class CompanySession;
 class RowStoreModel;
 
 // The index editor: a grid over the index table. Its dataset qENFDEGER is
@@ -16,7 +16,7 @@ class TEnfDegerForm1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TEnfDegerForm1(QWidget *parent = nullptr);
+    TEnfDegerForm1(CompanySession &session, QWidget *parent = nullptr);
 
     // Fields Id, YIL, AY, DEGER. A posted row is written to the index table
     // at once (insert when new, else update); a removed one is deleted.
@@ -26,11 +26,9 @@ public:
     QLabel *Label1;
     QTableView *cxGrid1;
 
-    // Sets qENFDEGER's statement and opens it; the first row is current.
-    void openIndex(HostConnection &connection, const QString &sql);
-    const QString &indexSql() const { return m_sql; }
-    // The table posted rows are written to (the master database's).
-    void setWriteTarget(HostConnection *connection, const QString &master);
+    // Opens qENFDEGER on the master database's table, newest first; the first
+    // row is current. From then on posted rows are written to that table.
+    void openListing();
     // Deletes the current row from the table and the dataset.
     void deleteCurrent();
 
@@ -41,11 +39,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void openIndex(const QString &sql);
+    void requireWritable() const;
     void writeRow();
 
-    QString m_sql;
+    CompanySession &m_session;
     QAction *m_insertRow = nullptr;
     QAction *m_deleteRow = nullptr;
-    HostConnection *m_target = nullptr;
-    QString m_master;
+    bool m_writable = false;
 };

@@ -1,29 +1,18 @@
 #include "Login.h"
 
 #include "AppError.h"
-#include "Globals.h"
-#include "GridFile.h"
-#include "IndexTable.h"
-#include "IniFile.h"
-#include "Menuler.h"
-#include "Protect.h"
-#include "SirketList.h"
-#include "TextFile.h"
+#include "HostConnection.h"
+#include "Program.h"
 #include "WaitCursor.h"
 #include "Widgets.h"
+#include "Workbench.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <exception>
-
-namespace {
-const QString kSection = QStringLiteral("KAYNAK");
-} // namespace
-
-TLogin1::TLogin1(QWidget *parent) : QWidget(parent)
+TLogin1::TLogin1(Workbench &workbench, QWidget *parent) : QWidget(parent), m_workbench(workbench)
 {
     setObjectName(QStringLiteral("Login1"));
     setWindowTitle(Program::kTitle);
@@ -103,121 +92,67 @@ TLogin1::TLogin1(QWidget *parent) : QWidget(parent)
 
     setTabOrder(cxFirma1, cxDonem1);
     setTabOrder(cxDonem1, BitBtn1);
-    readSettings();
+    showValues(Workbench::storedLogin());
     BitBtn1->setFocus();
 }
 
-void TLogin1::readSettings()
+void TLogin1::showValues(const LoginValues &v)
 {
-    const IniFile ini(Program::settingsPath());
-    cxSunucu1->setText(ini.readString(kSection, QStringLiteral("Sunucu"), QStringLiteral(".\\QAVRO")));
-    cxUser1->setText(ini.readString(kSection, QStringLiteral("Kullanici"), QStringLiteral("sa")));
-    const QString stored = ini.readString(kSection, QStringLiteral("Parola"), QString());
-    // A value that is not ours to open (another account's file) leaves the field empty.
-    cxPass1->setText(stored.isEmpty() ? QString() : Protect::unprotect(stored).value_or(QString()));
-    cxFirma1->setText(ini.readString(kSection, QStringLiteral("Firma"), QString()));
-    cxUnvan1->setText(ini.readString(kSection, QStringLiteral("Unvan"), QString()));
-    cxDonem1->setText(ini.readString(kSection, QStringLiteral("Donem"), QStringLiteral("2023")));
-    cxTextEdit1->setText(ini.readString(kSection, QStringLiteral("MASTER"), QStringLiteral("QAVRO_MASTERV8")));
+    cxSunucu1->setText(v.server);
+    cxUser1->setText(v.user);
+    cxPass1->setText(v.password);
+    cxFirma1->setText(v.company);
+    cxUnvan1->setText(v.title);
+    cxDonem1->setText(v.period);
+    cxTextEdit1->setText(v.master);
 }
 
-void TLogin1::writeSettings()
+LoginValues TLogin1::values() const
 {
-    const IniFile ini(Program::settingsPath());
-    ini.writeString(kSection, QStringLiteral("Sunucu"), cxSunucu1->text());
-    ini.writeString(kSection, QStringLiteral("Kullanici"), cxUser1->text());
-    QString password;
-    try {
-        password = Protect::protect(cxPass1->text());
-    } catch (const AppError &error) {
-        // The connect stands; only the password is not kept for the next start.
-        Program::inform(QStringLiteral("Parola kaydedilemedi, bir sonraki girişte yeniden yazılmalı.\r") + error.message(), this);
-    }
-    ini.writeString(kSection, QStringLiteral("Parola"), password);
-    ini.writeString(kSection, QStringLiteral("Firma"), cxFirma1->text());
-    ini.writeString(kSection, QStringLiteral("Unvan"), cxUnvan1->text());
-    ini.writeString(kSection, QStringLiteral("Donem"), cxDonem1->text());
-    ini.writeString(kSection, QStringLiteral("MASTER"), cxTextEdit1->text());
-    ini.writeDate(QStringLiteral("Login"), QStringLiteral("LastLogin "), QDate::currentDate());
+    LoginValues v;
+    v.server = cxSunucu1->text();
+    v.user = cxUser1->text();
+    v.password = cxPass1->text();
+    v.master = cxTextEdit1->text();
+    v.company = cxFirma1->text();
+    v.period = cxDonem1->text();
+    v.title = cxUnvan1->text();
+    return v;
 }
 
-QString TLogin1::gridFileName() const
+void TLogin1::setCompany(const QString &code, const QString &period, const QString &title)
 {
-    return cxFirma1->text() + QLatin1Char('_') + cxDonem1->text() + QStringLiteral(".vexu");
-}
-
-QString TLogin1::companyDatabase() const
-{
-    return QStringLiteral("QAVRO_") + cxFirma1->text() + QLatin1Char('_') + cxDonem1->text();
+    cxFirma1->setText(code);
+    cxDonem1->setText(period);
+    cxUnvan1->setText(title);
 }
 
 void TLogin1::BAGLAN()
 {
     WaitCursor wait;
-    HostConnection::Settings s;
-    s.server = cxSunucu1->text();
-    s.user = cxUser1->text();
-    s.password = cxPass1->text();
-    s.master = cxTextEdit1->text();
-    ADOConnection1.close();
-    ADOConnection1.open(s);
+    m_workbench.connectHost(values());
     // Started once; a later connect must not shift its ticks.
     if (!Timer1->isActive())
         Timer1->start();
-    writeSettings();
-}
-
-void TLogin1::prepareIndexTable()
-{
-    ADOConnection1.use(cxTextEdit1->text());
-    try {
-        IndexTable::runScript(ADOConnection1);
-    } catch (...) {
-        const std::exception_ptr scriptError = std::current_exception();
-        ADOConnection1.use(cxTextEdit1->text());
-        try {
-            IndexTable::create(ADOConnection1);
-        } catch (...) {
-            // With the table there, the script failed for a reason of its own
-            // (a lock, a bad line): the create's "already an object" would hide it.
-            if (IndexTable::existsInCurrentDatabase(ADOConnection1))
-                std::rethrow_exception(scriptError);
-            throw;
-        }
-        IndexTable::runScript(ADOConnection1);
-    }
 }
 
 void TLogin1::BitBtn1Click()
 {
     BAGLAN();
-    prepareIndexTable();
-    // The code and period also name files in the current directory.
-    if (!Program::isSafeNamePart(cxFirma1->text()) || !Program::isSafeNamePart(cxDonem1->text()))
-        throw AppError(QStringLiteral("Firma kodu veya dönem geçersiz: \"%1_%2\". Bu değerler klasör ayırıcı, "
-                                      "\"..\" veya dosya adında kullanılamayan karakter içeremez.")
-                           .arg(cxFirma1->text(), cxDonem1->text()));
-    const GridFile::Lock lock(gridFileName(), cxFirma1->text(), cxDonem1->text());
-    ADOConnection1.use(companyDatabase());
-    Menuler1->setWindowTitle(Menuler1->windowTitle() + QStringLiteral(" Firma Kodu: ") + cxFirma1->text()
-                             + QLatin1Char('_') + cxDonem1->text());
-    Menuler1->addCompanyRow(cxFirma1->text(), cxUnvan1->text(), cxDonem1->text());
-    Menuler1->exec();
+    m_workbench.openCompany();
 }
 
 void TLogin1::BitBtn2Click()
 {
     BAGLAN();
-    SirketForm->openAll(cxTextEdit1->text());
-    SirketForm->exec();
+    m_workbench.pickCompany();
 }
 
 void TLogin1::BitBtn3Click()
 {
-    SirketForm->cxTextEdit1->setText(cxFirma1->text());
+    m_workbench.setCompanySearch(cxFirma1->text());
     BAGLAN();
-    SirketForm->openCompany(cxTextEdit1->text(), cxFirma1->text());
-    SirketForm->exec();
+    m_workbench.pickPeriod(cxFirma1->text());
 }
 
 void TLogin1::Image1DblClick()
@@ -231,16 +166,17 @@ void TLogin1::Image1DblClick()
 
 void TLogin1::Timer1Timer()
 {
-    if (ADOConnection1.isOpen()) {
-        Menuler1->setStatusPanel(1, QStringLiteral("Bağlandı"));
+    HostConnection &connection = m_workbench.connection();
+    if (connection.isOpen()) {
+        emit connectionChecked(1, QStringLiteral("Bağlandı"));
         return;
     }
     try {
-        ADOConnection1.reopen();
-        if (ADOConnection1.isOpen())
-            Menuler1->setStatusPanel(1, QStringLiteral("Bağlandı"));
+        connection.reopen();
+        if (connection.isOpen())
+            emit connectionChecked(1, QStringLiteral("Bağlandı"));
     } catch (const AppError &e) {
-        Menuler1->setStatusPanel(2, QStringLiteral("Bağlantı yeniden oluşturulurken hata oluştu: ") + e.message());
+        emit connectionChecked(2, QStringLiteral("Bağlantı yeniden oluşturulurken hata oluştu: ") + e.message());
     }
 }
 

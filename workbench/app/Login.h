@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HostConnection.h"
-
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,16 +7,17 @@
 #include <QTimer>
 
 class ClickableImage;
+class Workbench;
+struct LoginValues;
 
-// The login window: the program's main window and the owner of its one
-// database connection.
+// The login window: the program's main window. It gathers the connection's
+// values and the company and period; the workbench connects and opens them.
 class TLogin1 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TLogin1(QWidget *parent = nullptr);
+    explicit TLogin1(Workbench &workbench, QWidget *parent = nullptr);
 
-    HostConnection ADOConnection1;
     QTimer *Timer1;
 
     QLineEdit *cxSunucu1;
@@ -33,10 +32,10 @@ public:
     ClickableImage *Image1;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
 
-    // The company database: "QAVRO_" + company code + "_" + period.
-    QString companyDatabase() const;
-    // The company and period's grid file in the current directory.
-    QString gridFileName() const;
+    // What the fields hold now.
+    LoginValues values() const;
+    // The company picker's choice.
+    void setCompany(const QString &code, const QString &period, const QString &title);
 
     void BAGLAN();
     void BitBtn1Click();
@@ -45,11 +44,15 @@ public:
     void Image1DblClick();
     void Timer1Timer();
 
+signals:
+    // The connection check's word for the workbench's status bar.
+    void connectionChecked(int panel, const QString &text);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void readSettings();
-    void writeSettings();
-    void prepareIndexTable();
+    void showValues(const LoginValues &values);
+
+    Workbench &m_workbench;
 };

@@ -1,10 +1,8 @@
 #include "Menuler.h"
 
 #include "AppError.h"
-#include "EnfDeger.h"
 #include "Formats.h"
-#include "Globals.h"
-#include "IndexTable.h"
+#include "Program.h"
 #include "IniFile.h"
 #include "KeyboardState.h"
 #include "AdjustmentGridWidget.h"
@@ -18,10 +16,10 @@
 #include "PostingRun.h"
 #include "ReportCommands.h"
 #include "WorkbenchAdapters.h"
-#include "Login.h"
 #include "TextFile.h"
 #include "WaitCursor.h"
 #include "Widgets.h"
+#include "Workbench.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -45,7 +43,7 @@ QString now()
 }
 } // namespace
 
-TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
+TMenuler1::TMenuler1(Workbench &workbench, QWidget *parent) : QDialog(parent), m_workbench(workbench)
 {
     setObjectName(QStringLiteral("Menuler1"));
     setWindowTitle(QStringLiteral("QAVROSQL Enflasyon Düzeltmesi"));
@@ -138,12 +136,12 @@ TMenuler1::TMenuler1(QWidget *parent) : QDialog(parent)
     dxMemData1 = new RowStore(QStringLiteral("dxMemData1"), this);
     AdjustmentRows::define(*dxMemData1);
     dxMemData1->open();
-    m_gridEnvironment = std::make_unique<MenulerGridEnvironment>(*this);
+    m_gridEnvironment = std::make_unique<MenulerGridEnvironment>(*this, m_workbench);
     gridHandlers = new GridHandlers(*dxMemData1, *m_gridEnvironment);
     gridHandlers->install();
     cxGrid1 = new AdjustmentGridWidget(*dxMemData1, *gridHandlers, tabIslem);
     tabIslem->layout()->addWidget(cxGrid1);
-    m_ledgerWorkbench = std::make_unique<MenulerLedgerWorkbench>(*this);
+    m_ledgerWorkbench = std::make_unique<MenulerLedgerWorkbench>(*this, m_workbench);
     m_coefficientCheck = std::make_unique<CoefficientCheck>(*dxMemData1, *m_gridEnvironment);
     const auto gap = [this](int record) { return m_coefficientCheck->gap(record); };
     cxGrid1->setCoefficientGap(gap);
@@ -252,18 +250,19 @@ QWidget *TMenuler1::buildSettingsTab()
     return tab;
 }
 
-void TMenuler1::buildCommands()
+void TMenuler1::runCommand(void (TMenuler1::*handler)())
 {
     // Every command first takes in a value still in a cell editor, as leaving the
     // row would; the updater launch ends the program without a store, so it does not.
-    auto guarded = [this](void (TMenuler1::*handler)()) {
-        return [this, handler] {
-            ErrorBox::guard([this, handler] {
-                if (handler == &TMenuler1::dxBarLargeButton2Click || cxGrid1->commitEdit())
-                    (this->*handler)();
-            }, this);
-        };
-    };
+    ErrorBox::guard([this, handler] {
+        if (handler == &TMenuler1::dxBarLargeButton2Click || cxGrid1->commitEdit())
+            (this->*handler)();
+    }, this);
+}
+
+void TMenuler1::buildCommands()
+{
+    auto guarded = [this](void (TMenuler1::*handler)()) { return [this, handler] { runCommand(handler); }; };
     auto barButton = [&](const QString &name, const QString &caption, const QString &icon, void (TMenuler1::*handler)()) {
         QAction *a = dxBarManager1Bar1->addAction(Widgets::commandIcon(icon), caption);
         a->setObjectName(name);
@@ -415,9 +414,7 @@ void TMenuler1::saveLog()
 
 void TMenuler1::indexListing()
 {
-    const QString master = Login1->cxTextEdit1->text();
-    EnfDegerForm1->setWriteTarget(&Login1->ADOConnection1, master);
-    EnfDegerForm1->openIndex(Login1->ADOConnection1, IndexTable::listing(master));
+    m_workbench.listIndexes();
 }
 
 void TMenuler1::storeCurrentRow()
@@ -427,8 +424,9 @@ void TMenuler1::storeCurrentRow()
 
 void TMenuler1::openGridFile()
 {
-    if (QFile::exists(unitState().gridFileName)) {
-        gridHandlers->readGridFile(unitState().gridFileName);
+    const QString &gridFile = m_workbench.run().gridFileName;
+    if (QFile::exists(gridFile)) {
+        gridHandlers->readGridFile(gridFile);
         return;
     }
     dxMemData1->append();
@@ -437,23 +435,29 @@ void TMenuler1::openGridFile()
 
 void TMenuler1::FormShow()
 {
-    ErrorBox::guard([this] {
+    const bool opened = ErrorBox::guard([this] {
         loadLog();
         addLogLine(QStringLiteral("Açılış:") + now());
-        unitState().gridFileName = Login1->gridFileName();
+        m_workbench.run().gridFileName = m_workbench.gridFileName();
         openGridFile();
-        // What a run cut short left beside the grid file is settled before anything else.
-        ErrorBox::guard([this] {
-            PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).reconcile();
-            ClosingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).reconcile();
-        }, this);
-        try {
-            indexListing();
-            refreshCoefficientCheck();
-        } catch (...) {
-        }
-        addLogLine(QStringLiteral("ENF. Değerleri Güncellendi..."));
     }, this);
+    if (!opened)
+        return;
+    // What a run cut short left beside the grid file is settled before anything
+    // else; the window opens whether or not that succeeded.
+    ErrorBox::guard([this] {
+        PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
+        ClosingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).reconcile();
+    }, this);
+    try {
+        indexListing();
+        refreshCoefficientCheck();
+    } catch (...) {
+        // Only a head start: the grid's lookups query the table themselves, the
+        // index editor lists again (and offers the rebuild), and every run
+        // refreshes the check first and reports what fails.
+    }
+    addLogLine(QStringLiteral("ENF. Değerleri Güncellendi..."));
 }
 
 bool TMenuler1::FormClose()
@@ -496,11 +500,12 @@ void TMenuler1::StkGrupMenu1Click()
         try {
             indexListing();
         } catch (const AppError &) {
-            EnfDegerForm1->Button1Click();
+            // No table, or one that cannot be read: offered to be built anew.
+            m_workbench.rebuildIndexes();
         }
     }
-    EnfDegerForm1->exec();
-    ErrorBox::guard([this] { refreshCoefficientCheck(); }, this);
+    m_workbench.editIndexes();
+    refreshCoefficientCheck();
 }
 
 void TMenuler1::refreshCoefficientCheck()
@@ -526,7 +531,7 @@ void TMenuler1::Yenile()
 void TMenuler1::dxBarLargeButton3Click()
 {
     refreshCoefficientCheck();
-    PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
+    PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).run();
 }
 
 void TMenuler1::Button1Click()
@@ -536,19 +541,19 @@ void TMenuler1::Button1Click()
                                         "Emin misiniz?"),
                          QStringLiteral("Dikkat"), Program::Icon::Question, this))
         return;
-    PostingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).clearPosted();
+    PostingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).clearPosted();
 }
 
 void TMenuler1::dxBarLargeButton10Click()
 {
     refreshCoefficientCheck();
-    ClosingRun(Login1->ADOConnection1, *m_ledgerGrid, *m_ledgerWorkbench, unitState().ledger).run();
+    ClosingRun(m_workbench.connection(), *m_ledgerGrid, *m_ledgerWorkbench, m_workbench.run().ledger).run();
 }
 
 void TMenuler1::dxBarLargeButton9Click()
 {
     Report::ReportCommands::printBalanceSheet(
-        [this] { BalanceSheetBuilder(Login1->ADOConnection1, *m_ledgerWorkbench, *m_balanceSheet).CarDonem(); },
+        [this] { BalanceSheetBuilder(m_workbench.connection(), *m_ledgerWorkbench, *m_balanceSheet).CarDonem(); },
         QStringLiteral("BILANCO.fr3"), reportDatasets(), this);
 }
 

@@ -29,6 +29,7 @@ class CoefficientCheck;
 class RowStoreBalanceSheet;
 class RowStoreReportDataset;
 class ReportDataset;
+class Workbench;
 
 // The workbench: the window in which the accountant works on the company and
 // period chosen at login.
@@ -36,7 +37,7 @@ class TMenuler1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TMenuler1(QWidget *parent = nullptr);
+    explicit TMenuler1(Workbench &workbench, QWidget *parent = nullptr);
     ~TMenuler1() override;
 
     QMenuBar *MainMenu1;
@@ -117,11 +118,14 @@ protected:
 private:
     QWidget *buildSettingsTab();
     void buildCommands();
+    // Runs a menu or toolbar command under the one error guard.
+    void runCommand(void (TMenuler1::*handler)());
     void storeCurrentRow();
     void openGridFile();
     // Reads the index table again for the KATSAYI marks and the runs.
     void refreshCoefficientCheck();
 
+    Workbench &m_workbench;
     Ansi::Encoding m_logEncoding = Ansi::Encoding::Ansi;
     std::unique_ptr<MenulerGridEnvironment> m_gridEnvironment;
     std::unique_ptr<MenulerLedgerWorkbench> m_ledgerWorkbench;

@@ -2,8 +2,7 @@
 
 #include "AppError.h"
 #include "CompanyList.h"
-#include "Globals.h"
-#include "Login.h"
+#include "CompanySession.h"
 #include "RowStore.h"
 #include "RowStoreModel.h"
 #include "StoreLoader.h"
@@ -73,7 +72,7 @@ private:
 
 } // namespace
 
-TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
+TSirketForm::TSirketForm(CompanySession &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("SirketForm"));
     setWindowTitle(QStringLiteral("Sirket Seç"));
@@ -127,31 +126,36 @@ TSirketForm::TSirketForm(QWidget *parent) : QDialog(parent)
     }));
 }
 
-void TSirketForm::open(const QString &master, const std::function<std::unique_ptr<HostQuery>(CompanyList &)> &select)
+void TSirketForm::open(const std::function<std::unique_ptr<HostQuery>(CompanyList &)> &select)
 {
     // A failing statement leaves the list empty.
     qSirketList->close();
-    CompanyList companies(Login1->ADOConnection1, master);
+    CompanyList companies(m_session.connection(), m_session.masterDatabase());
     const std::unique_ptr<HostQuery> rows = select(companies);
     loadStore(*qSirketList, *rows);
     if (qSirketList->recordCount() > 0)
         DBGrid1->setCurrentIndex(DataSource1->index(0, 0));
 }
 
-void TSirketForm::openAll(const QString &master)
+void TSirketForm::openAll()
 {
-    open(master, [](CompanyList &companies) { return companies.all(); });
+    open([](CompanyList &companies) { return companies.all(); });
 }
 
-void TSirketForm::openCompany(const QString &master, const QString &companyCode)
+void TSirketForm::openCompany(const QString &companyCode)
 {
-    open(master, [&](CompanyList &companies) { return companies.company(companyCode); });
+    open([&](CompanyList &companies) { return companies.company(companyCode); });
+}
+
+void TSirketForm::setSearchText(const QString &text)
+{
+    cxTextEdit1->setText(text);
 }
 
 void TSirketForm::cxTextEdit1KeyUp()
 {
     const QString text = cxTextEdit1->text();
-    open(Login1->cxTextEdit1->text(), [&](CompanyList &companies) { return companies.startingWith(text); });
+    open([&](CompanyList &companies) { return companies.startingWith(text); });
 }
 
 void TSirketForm::Button1Click()
@@ -163,8 +167,6 @@ void TSirketForm::Button1Click()
                                : qSirketList->valueAt(row, qSirketList->fieldIndex(field));
         return v.isNull() ? QString() : v.toString();
     };
-    Login1->cxFirma1->setText(text(QStringLiteral("SIRKOD")));
-    Login1->cxDonem1->setText(text(QStringLiteral("SIRDONEM")));
-    Login1->cxUnvan1->setText(text(QStringLiteral("SIRUZUNADI1")));
+    emit chosen(text(QStringLiteral("SIRKOD")), text(QStringLiteral("SIRDONEM")), text(QStringLiteral("SIRUZUNADI1")));
     accept();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CompanyList;
+class CompanySession;
 class HostQuery;
 class RowStore;
 class RowStoreModel;
@@ -18,7 +19,7 @@ class TSirketForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TSirketForm(QWidget *parent = nullptr);
+    explicit TSirketForm(CompanySession &session, QWidget *parent = nullptr);
 
     QLineEdit *cxTextEdit1;
     QPushButton *Button1;
@@ -27,13 +28,21 @@ public:
     RowStore *qSirketList;
     RowStoreModel *DataSource1;
 
-    // What the login window opens the list with.
-    void openAll(const QString &master);
-    void openCompany(const QString &master, const QString &companyCode);
+    // What the list opens with: every company, or one code's periods.
+    void openAll();
+    void openCompany(const QString &companyCode);
+    // What the search box holds when the list opens next.
+    void setSearchText(const QString &text);
 
     void cxTextEdit1KeyUp();
     void Button1Click();
 
+signals:
+    // The current row's code, period and title, all empty without one.
+    void chosen(const QString &code, const QString &period, const QString &title);
+
 private:
-    void open(const QString &master, const std::function<std::unique_ptr<HostQuery>(CompanyList &)> &select);
+    void open(const std::function<std::unique_ptr<HostQuery>(CompanyList &)> &select);
+
+    CompanySession &m_session;
 };

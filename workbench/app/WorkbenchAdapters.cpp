@@ -2,23 +2,23 @@
 
 #include "AdjustmentGridWidget.h"
 #include "EnfDeger.h"
-#include "Globals.h"
 #include "HesapKartForm.h"
-#include "Login.h"
 #include "MUHHESList.h"
 #include "Menuler.h"
+#include "Program.h"
 #include "RowStore.h"
+#include "Workbench.h"
 
 #include <QApplication>
 
 HostConnection &MenulerGridEnvironment::connection()
 {
-    return Login1->ADOConnection1;
+    return m_workbench.connection();
 }
 
 QString MenulerGridEnvironment::masterDatabase() const
 {
-    return Login1->cxTextEdit1->text();
+    return m_workbench.masterDatabase();
 }
 
 QString MenulerGridEnvironment::defaultAdjustmentAccount() const
@@ -38,57 +38,57 @@ bool MenulerGridEnvironment::baseIndexFromVoucherMonth() const
 
 QString MenulerGridEnvironment::gridFileName() const
 {
-    return unitState().gridFileName;
+    return m_workbench.run().gridFileName;
 }
 
 QDate MenulerGridEnvironment::rememberedDocumentDate() const
 {
-    return unitState().rememberedDocDate;
+    return m_workbench.run().rememberedDocDate;
 }
 
 void MenulerGridEnvironment::setRememberedDocumentDate(const QDate &date)
 {
-    unitState().rememberedDocDate = date;
+    m_workbench.run().rememberedDocDate = date;
 }
 
 QString MenulerGridEnvironment::rememberedAccountCode() const
 {
-    return unitState().rememberedHesKod;
+    return m_workbench.run().rememberedHesKod;
 }
 
 void MenulerGridEnvironment::setRememberedAccountCode(const QString &code)
 {
-    unitState().rememberedHesKod = code;
+    m_workbench.run().rememberedHesKod = code;
 }
 
 QString MenulerGridEnvironment::rememberedAdjustmentCode() const
 {
-    return unitState().rememberedEdHesKod;
+    return m_workbench.run().rememberedEdHesKod;
 }
 
 void MenulerGridEnvironment::setRememberedAdjustmentCode(const QString &code)
 {
-    unitState().rememberedEdHesKod = code;
+    m_workbench.run().rememberedEdHesKod = code;
 }
 
 RowStore &MenulerGridEnvironment::indexDataset()
 {
-    return *EnfDegerForm1->qENFDEGER;
+    return *m_workbench.indexEditor().qENFDEGER;
 }
 
 RowStore &MenulerGridEnvironment::accountRows()
 {
-    return MUHHESList->qHESKOD();
+    return m_workbench.accountList().qHESKOD();
 }
 
 void MenulerGridEnvironment::setAccountCodeFilter(const QString &text)
 {
-    MUHHESList->setCodeFilter(text);
+    m_workbench.accountList().setCodeFilter(text);
 }
 
 void MenulerGridEnvironment::showAccountList()
 {
-    MUHHESList->exec();
+    m_workbench.accountList().exec();
 }
 
 bool MenulerGridEnvironment::askYesNo(const QString &text, const QString &caption)
@@ -98,9 +98,10 @@ bool MenulerGridEnvironment::askYesNo(const QString &text, const QString &captio
 
 void MenulerGridEnvironment::showAccountCard(const QString &code, const QString &name)
 {
-    HesapKartForm->cxTextEdit1()->setText(code);
-    HesapKartForm->cxTextEdit2()->setText(name);
-    HesapKartForm->exec();
+    THesapKartForm &card = m_workbench.accountCard();
+    card.cxTextEdit1()->setText(code);
+    card.cxTextEdit2()->setText(name);
+    card.exec();
 }
 
 void MenulerGridEnvironment::setGridEnabled(bool enabled)
@@ -145,7 +146,7 @@ QString MenulerLedgerWorkbench::balanceSheetKind() const
 
 QString MenulerLedgerWorkbench::gridFileName() const
 {
-    return unitState().gridFileName;
+    return m_workbench.run().gridFileName;
 }
 
 void MenulerLedgerWorkbench::addLogLine(const QString &line)

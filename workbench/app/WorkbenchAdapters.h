@@ -6,12 +6,13 @@
 
 class RowStore;
 class TMenuler1;
+class Workbench;
 
 // The workbench as the grid's handlers see it.
 class MenulerGridEnvironment : public GridEnvironment
 {
 public:
-    explicit MenulerGridEnvironment(TMenuler1 &window) : m_window(window) {}
+    MenulerGridEnvironment(TMenuler1 &window, Workbench &workbench) : m_window(window), m_workbench(workbench) {}
 
     HostConnection &connection() override;
     QString masterDatabase() const override;
@@ -35,13 +36,14 @@ public:
 
 private:
     TMenuler1 &m_window;
+    Workbench &m_workbench;
 };
 
 // The workbench as the posting, closing and balance-sheet runs see it.
 class MenulerLedgerWorkbench : public LedgerWorkbench
 {
 public:
-    explicit MenulerLedgerWorkbench(TMenuler1 &window) : m_window(window) {}
+    MenulerLedgerWorkbench(TMenuler1 &window, Workbench &workbench) : m_window(window), m_workbench(workbench) {}
 
     QString voucherText() const override;
     QString specialCode() const override;
@@ -58,6 +60,7 @@ public:
 
 private:
     TMenuler1 &m_window;
+    Workbench &m_workbench;
 };
 
 // A row store offered to the report templates under a dataset name; with

@@ -1,16 +1,17 @@
 #include "AppError.h"
 #include "FontAliases.h"
-#include "Globals.h"
 #include "Login.h"
 #include "Menuler.h"
+#include "Program.h"
 #include "TurkishQt.h"
-#include "WindowSet.h"
+#include "Workbench.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -27,7 +28,7 @@ void mark(const char *step)
 // name is printed as it begins, "Son" at the end. Messages and questions go to
 // the standard output, errors to the standard error; questions are answered
 // Yes ("Evet"), or No with KORVEN_AUTOPOST_ANSWER=0.
-void autoPost(bool single)
+void autoPost(Workbench &workbench, bool single)
 {
     Program::setInformHook([](const QString &text) { std::printf("%s\n", qPrintable(text)); });
     const bool yes = qEnvironmentVariable("KORVEN_AUTOPOST_ANSWER") != QLatin1String("0");
@@ -36,22 +37,24 @@ void autoPost(bool single)
         return yes;
     });
     ErrorBox::setSink([](const QString &text) { std::fprintf(stderr, "Hata: %s\n", qPrintable(text)); });
-    QTimer::singleShot(0, Login1, [single] {
-        QTimer::singleShot(0, Menuler1, [single] {
-            Menuler1->cxCheckBox1->setChecked(single);
+    TLogin1 *login = &workbench.loginWindow();
+    TMenuler1 *menuler = &workbench.workbenchWindow();
+    QTimer::singleShot(0, login, [login, menuler, single] {
+        QTimer::singleShot(0, menuler, [menuler, single] {
+            menuler->cxCheckBox1->setChecked(single);
             // Tells the test that the run itself begins, after the login's own work.
             mark("Fiş Oluştur");
-            Menuler1->actPost->trigger();
+            menuler->actPost->trigger();
             if (qEnvironmentVariableIsSet("KORVEN_AUTOPOST_ALL")) {
                 mark("Kapatma Hesabı");
-                Menuler1->actClose->trigger();
+                menuler->actClose->trigger();
                 mark("[x]");
-                Menuler1->Button1->click();
+                menuler->Button1->click();
             }
             mark("Son");
-            Menuler1->close();
+            menuler->close();
         });
-        Login1->BitBtn1->click();
+        login->BitBtn1->click();
         QApplication::quit();
     });
 }
@@ -65,16 +68,18 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEN"));
     QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<Workbench> workbench;
     try {
-        createWindowSet();
-        Login1->move(QGuiApplication::primaryScreen()->availableGeometry().center() - Login1->rect().center());
-        Login1->show();
+        workbench = std::make_unique<Workbench>();
+        TLogin1 &login = workbench->loginWindow();
+        login.move(QGuiApplication::primaryScreen()->availableGeometry().center() - login.rect().center());
+        login.show();
         if (const int mode = qEnvironmentVariableIntValue("KORVEN_AUTOPOST"); mode == 1 || mode == 2)
-            autoPost(mode == 1);
+            autoPost(*workbench, mode == 1);
         QApplication::exec();
     } catch (...) {
         ErrorBox::show(ErrorBox::messageOf(std::current_exception()));
     }
-    destroyWindowSet();
+    workbench.reset();
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "Globals.h"
+#include "Program.h"
 
 #include "IniFile.h"
 #include "Notice.h"
@@ -6,17 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
-
-TLogin1 *Login1 = nullptr;
-TMenuler1 *Menuler1 = nullptr;
-TEnfDegerForm1 *EnfDegerForm1 = nullptr;
-TStokList1 *StokList1 = nullptr;
-TSirketForm *SirketForm = nullptr;
-TMUHHESList *MUHHESList = nullptr;
-THesapKartForm *HesapKartForm = nullptr;
-TXLSForm1 *XLSForm1 = nullptr;
 
 namespace Program {
 namespace {
@@ -33,6 +25,11 @@ std::function<void()> &terminateHook()
 std::function<void(const QString &)> &startHook()
 {
     static std::function<void(const QString &)> h;
+    return h;
+}
+std::function<bool(const QString &)> &askHook()
+{
+    static std::function<bool(const QString &)> h;
     return h;
 }
 } // namespace
@@ -96,38 +93,6 @@ void setStartProgramHook(std::function<void(const QString &)> hook)
 {
     startHook() = std::move(hook);
 }
-
-bool isSafeNamePart(const QString &text)
-{
-    if (text == QLatin1String(".") || text == QLatin1String(".."))
-        return false;
-    for (QChar c : text)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32
-            || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<')
-            || c == QLatin1Char('>') || c == QLatin1Char('|'))
-            return false;
-    return !text.contains(QLatin1String(".."));
-}
-
-} // namespace Program
-
-UnitState &unitState()
-{
-    static UnitState s;
-    return s;
-}
-
-#include <QGuiApplication>
-#include <QMessageBox>
-
-namespace Program {
-namespace {
-std::function<bool(const QString &)> &askHook()
-{
-    static std::function<bool(const QString &)> h;
-    return h;
-}
-} // namespace
 
 bool ask(const QString &text, const QString &caption, Icon icon, QWidget *parent)
 {
