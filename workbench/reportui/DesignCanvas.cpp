@@ -19,7 +19,7 @@ DesignCanvas::DesignCanvas(ReportDesigner *designer) : QWidget(designer), m_desi
 
 void DesignCanvas::relayout()
 {
-    const Page *p = m_designer->page();
+    const Page *p = m_designer->editor().page();
     const double h = p ? std::max(p->heightPx(), bottomOfBands() + 40) : 400;
     setFixedSize(int((p ? p->widthPx() : 800) + 2 * Margin), int(h + 2 * Margin));
     update();
@@ -27,7 +27,7 @@ void DesignCanvas::relayout()
 
 QPointF DesignCanvas::origin() const
 {
-    const Page *p = m_designer->page();
+    const Page *p = m_designer->editor().page();
     return p ? QPointF(Margin + p->leftMargin * PixelsPerMm, Margin + p->topMargin * PixelsPerMm) : QPointF(Margin, Margin);
 }
 
@@ -43,7 +43,7 @@ QRectF DesignCanvas::objectRect(const Band &b, const ReportObject &o) const
 
 double DesignCanvas::bottomOfBands() const
 {
-    const Page *p = m_designer->page();
+    const Page *p = m_designer->editor().page();
     double bottom = 0;
     if (p) {
         for (const Band &b : p->bands)
@@ -56,7 +56,7 @@ void DesignCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Dark));
-    const Page *page = m_designer->page();
+    const Page *page = m_designer->editor().page();
     if (!page) {
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Boş rapor: \"Bant Ekle\" ile başlayın."));
@@ -114,15 +114,15 @@ void DesignCanvas::paintEvent(QPaintEvent *)
                 p.drawRect(objectRect(b, o));
         }
     }
-    if (const ReportObject *o = m_designer->selected()) {
-        const Band &b = *m_designer->band(m_designer->selectedBand());
+    if (const ReportObject *o = m_designer->editor().selected()) {
+        const Band &b = *m_designer->editor().band(m_designer->selectedBand());
         const QRectF r = objectRect(b, *o).adjusted(-1, -1, 1, 1);
         p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
         p.fillRect(handle(r), QColor(0x1E, 0x6F, 0xD9));
     } else if (m_designer->selectedBand() >= 0) {
-        const QRectF r = bandRect(*m_designer->band(m_designer->selectedBand()));
+        const QRectF r = bandRect(*m_designer->editor().band(m_designer->selectedBand()));
         p.fillRect(QRectF(r.center().x() - 4, r.bottom() - 3, 8, 6), QColor(0x1E, 0x6F, 0xD9));
     }
 }
@@ -130,14 +130,14 @@ void DesignCanvas::paintEvent(QPaintEvent *)
 void DesignCanvas::mousePressEvent(QMouseEvent *e)
 {
     const QPointF pos = e->position();
-    const Page *page = m_designer->page();
+    const Page *page = m_designer->editor().page();
     if (!page)
         return;
     m_last = pos;
     m_mode = None;
     // The selected object's resize handle first.
-    if (const ReportObject *o = m_designer->selected()) {
-        const Band &b = *m_designer->band(m_designer->selectedBand());
+    if (const ReportObject *o = m_designer->editor().selected()) {
+        const Band &b = *m_designer->editor().band(m_designer->selectedBand());
         if (handle(objectRect(b, *o).adjusted(-1, -1, 1, 1)).contains(pos)) {
             m_mode = Resize;
             return;

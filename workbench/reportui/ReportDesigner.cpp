@@ -25,9 +25,21 @@
 #include <QVBoxLayout>
 
 namespace Report {
+namespace {
+
+QStringList datasetNames(const QList<ReportDataset *> &datasets)
+{
+    QStringList names;
+    for (const ReportDataset *ds : datasets)
+        names.append(ds->userName());
+    return names;
+}
+
+} // namespace
 
 ReportDesigner::ReportDesigner(Template report, QString path, QList<ReportDataset *> datasets, QWidget *parent)
-    : QDialog(parent), m_report(std::move(report)), m_path(std::move(path)), m_datasets(std::move(datasets))
+    : QDialog(parent), m_editor(std::move(report), datasetNames(datasets)), m_path(std::move(path)),
+      m_datasets(std::move(datasets))
 {
     setObjectName(QStringLiteral("frxDesignerForm"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -41,23 +53,6 @@ ReportDesigner::ReportDesigner(Template report, QString path, QList<ReportDatase
     };
     buildUi();
     refreshProperties();
-}
-
-Page *ReportDesigner::page()
-{
-    return m_page < m_report.pages.size() ? &m_report.pages[m_page] : nullptr;
-}
-
-Band *ReportDesigner::band(int index)
-{
-    Page *p = page();
-    return p && index >= 0 && index < p->bands.size() ? &p->bands[index] : nullptr;
-}
-
-ReportObject *ReportDesigner::selected()
-{
-    Band *b = band(m_band);
-    return b && m_object >= 0 && m_object < b->objects.size() ? &b->objects[m_object] : nullptr;
 }
 
 void ReportDesigner::changed()
@@ -104,11 +99,11 @@ void ReportDesigner::buildUi()
     bar->addAction(QStringLiteral("Sil"), this, &ReportDesigner::deleteSelection);
 
     m_pages = new QTabBar(this);
-    for (const Page &p : m_report.pages)
+    for (const Page &p : report().pages)
         m_pages->addTab(p.name.isEmpty() ? QStringLiteral("Sayfa") : p.name);
     connect(m_pages, &QTabBar::currentChanged, this, [this](int i) {
-        m_page = std::max(0, i);
-        select(-1);
+        m_editor.setCurrentPage(i);
+        refreshProperties();
         m_canvas->relayout();
     });
 
@@ -205,8 +200,7 @@ void ReportDesigner::buildUi()
 
 void ReportDesigner::select(int band, int object)
 {
-    m_band = this->band(band) ? band : -1;
-    m_object = m_band >= 0 ? object : -1;
+    m_editor.select(band, object);
     refreshProperties();
     m_canvas->update();
 }
@@ -214,8 +208,8 @@ void ReportDesigner::select(int band, int object)
 void ReportDesigner::refreshProperties()
 {
     m_updating = true;
-    const Band *b = band(m_band);
-    const ReportObject *o = selected();
+    const Band *b = m_editor.band(m_editor.selectedBand());
+    const ReportObject *o = m_editor.selected();
     m_name->setText(o ? o->name : b ? b->name : QStringLiteral("-"));
     const double values[4] = {o ? o->left : b ? b->left : 0, o ? o->top : b ? b->top : 0,
                               o ? o->width : b ? b->width : 0, o ? o->height : b ? b->height : 0};
@@ -248,21 +242,14 @@ void ReportDesigner::applyGeometry()
 {
     if (m_updating)
         return;
-    if (ReportObject *o = selected()) {
-        o->left = m_geometry[0]->value();
-        o->top = m_geometry[1]->value();
-        o->width = m_geometry[2]->value();
-        o->height = m_geometry[3]->value();
-    } else if (Band *b = band(m_band)) {
-        b->top = m_geometry[1]->value();
-        b->height = m_geometry[3]->value();
-    }
-    changed();
+    if (m_editor.setSelectedGeometry(QRectF(m_geometry[0]->value(), m_geometry[1]->value(), m_geometry[2]->value(),
+                                            m_geometry[3]->value())))
+        changed();
 }
 
 void ReportDesigner::chooseFont()
 {
-    ReportObject *o = selected();
+    const ReportObject *o = m_editor.selected();
     if (!o)
         return;
     QFont f = qtFont(o->font);
@@ -281,187 +268,88 @@ void ReportDesigner::chooseFont()
 
 void ReportDesigner::moveSelection(double dx, double dy)
 {
-    if (ReportObject *o = selected()) {
-        o->left += dx;
-        o->top += dy;
-    } else if (Band *b = band(m_band)) {
-        b->top = std::max(0.0, b->top + dy); // a band's place decides its order
-    } else {
+    if (!m_editor.moveSelection(dx, dy))
         return;
-    }
     refreshProperties();
     changed();
 }
 
 void ReportDesigner::resizeSelection(double dw, double dh)
 {
-    if (ReportObject *o = selected()) {
-        o->width = o->kind == ObjectKind::Line ? o->width + dw : std::max(2.0, o->width + dw);
-        o->height = o->kind == ObjectKind::Line ? o->height + dh : std::max(2.0, o->height + dh);
-    } else if (Band *b = band(m_band)) {
-        b->height = std::max(1.0, b->height + dh);
-    } else {
+    if (!m_editor.resizeSelection(dw, dh))
         return;
-    }
     refreshProperties();
     changed();
 }
 
 void ReportDesigner::setSelectedText(const QString &text)
 {
-    if (ReportObject *o = selected()) {
-        o->text = text;
-        // The text says what the memo shows now.
-        o->dataField.clear();
-        o->dataSetName.clear();
+    if (m_editor.setSelectedText(text))
         changed();
-    }
 }
 
 void ReportDesigner::setSelectedFont(const TextFont &font)
 {
-    if (ReportObject *o = selected()) {
-        o->font = font;
-        o->parentFont = false;
+    if (m_editor.setSelectedFont(font))
         changed();
-    }
 }
 
 void ReportDesigner::setSelectedFrame(int typ)
 {
-    if (ReportObject *o = selected()) {
-        o->frame.typ = typ;
+    if (m_editor.setSelectedFrame(typ))
         changed();
-    }
 }
 
 void ReportDesigner::setSelectedAlignment(HAlign align)
 {
-    if (ReportObject *o = selected()) {
-        o->hAlign = align;
+    if (m_editor.setSelectedAlignment(align))
         changed();
-    }
 }
 
 void ReportDesigner::setSelectedDisplayFormat(const DisplayFormat &format)
 {
-    if (ReportObject *o = selected()) {
-        o->displayFormat = format;
+    if (m_editor.setSelectedDisplayFormat(format))
         changed();
-    }
 }
 
 void ReportDesigner::setSelectedBandDataset(const QString &name)
 {
-    Band *b = band(m_band);
-    if (!b || m_object >= 0 || !b->isData())
-        return;
-    b->dataSetName = name;
-    changed();
-}
-
-void ReportDesigner::ensurePage()
-{
-    if (!m_report.pages.isEmpty())
-        return;
-    // New pages: A4 portrait, 10 mm margins, Arial 13 pixels.
-    Page p;
-    p.name = QStringLiteral("Page1");
-    m_report.pages.append(p);
-    m_pages->addTab(p.name);
-    m_page = 0;
-}
-
-static QString uniqueName(const Template &t, const QString &prefix)
-{
-    QStringList used;
-    for (const Page &p : t.pages) {
-        for (const Band &b : p.bands) {
-            used.append(b.name);
-            for (const ReportObject &o : b.objects)
-                used.append(o.name);
-        }
-    }
-    for (int i = 1;; ++i) {
-        const QString name = prefix + QString::number(i);
-        if (!used.contains(name))
-            return name;
-    }
+    if (m_editor.setSelectedBandDataset(name))
+        changed();
 }
 
 void ReportDesigner::addBand(BandType type)
 {
-    ensurePage();
-    Page *p = page();
-    Band b;
-    b.type = type;
-    b.name = uniqueName(m_report, bandTag(type).mid(4));
-    b.width = p->printableWidthPx();
-    b.height = type == BandType::MasterData ? 18.89765 : 37.7953;
-    double top = 18.89765;
-    for (const Band &other : p->bands)
-        top = std::max(top, other.top + other.height + 22);
-    b.top = top;
-    if (type == BandType::MasterData && !m_datasets.isEmpty())
-        b.dataSetName = m_datasets.first()->userName();
-    p->bands.append(b);
-    select(int(p->bands.size()) - 1);
+    // The first band makes the first page, and its tab.
+    if (m_editor.ensurePage())
+        m_pages->addTab(report().pages.at(0).name);
+    m_editor.addBand(type);
+    refreshProperties();
     m_canvas->relayout();
     changed();
 }
 
 void ReportDesigner::addMemo(const QString &text)
 {
-    if (!band(m_band)) {
-        if (!page() || page()->bands.isEmpty())
-            return;
-        m_band = 0;
-    }
-    Band *b = band(m_band);
-    ReportObject o;
-    o.name = uniqueName(m_report, QStringLiteral("Memo"));
-    o.left = 8;
-    o.top = 0;
-    o.width = 120;
-    o.height = 18.89765;
-    o.text = text;
-    o.font = page()->font;
-    b->objects.append(o);
-    select(m_band, int(b->objects.size()) - 1);
+    if (!m_editor.addMemo(text))
+        return;
+    refreshProperties();
     changed();
 }
 
 void ReportDesigner::addLine()
 {
-    if (!band(m_band)) {
-        if (!page() || page()->bands.isEmpty())
-            return;
-        m_band = 0;
-    }
-    Band *b = band(m_band);
-    ReportObject o;
-    o.kind = ObjectKind::Line;
-    o.tag = QStringLiteral("TfrxLineView");
-    o.name = uniqueName(m_report, QStringLiteral("Line"));
-    o.left = 8;
-    o.width = 200;
-    o.height = 0;
-    o.frame.typ = FrameTop;
-    b->objects.append(o);
-    select(m_band, int(b->objects.size()) - 1);
+    if (!m_editor.addLine())
+        return;
+    refreshProperties();
     changed();
 }
 
 void ReportDesigner::deleteSelection()
 {
-    Band *b = band(m_band);
-    if (!b)
+    if (!m_editor.deleteSelection())
         return;
-    if (m_object >= 0)
-        b->objects.removeAt(m_object);
-    else
-        page()->bands.removeAt(m_band);
-    select(-1);
+    refreshProperties();
     m_canvas->relayout();
     changed();
 }
@@ -470,7 +358,7 @@ bool ReportDesigner::save()
 {
     if (m_path.isEmpty())
         return saveAs();
-    const bool ok = ErrorBox::guard([this] { Fr3File::save(m_report, m_path); }, this);
+    const bool ok = ErrorBox::guard([this] { Fr3File::save(report(), m_path); }, this);
     if (ok) {
         m_modified = false;
         setWindowTitle(QStringLiteral("Rapor Tasarımı - %1").arg(m_path));
