@@ -2,8 +2,8 @@
 
 #include "AppError.h"
 #include "ReportExport.h"
+#include "WaitCursor.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -461,15 +461,14 @@ void ReportPreview::exportAs(Format format)
 
 bool ReportPreview::exportFile(Format format, const QString &path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        WaitCursor wait(WaitCursor::HourGlass);
         exportTo(format, path);
     } catch (...) {
-        QApplication::restoreOverrideCursor();
+        // The cursor is back before the message shows.
         ErrorBox::show(ErrorBox::messageOf(std::current_exception()), this);
         return false;
     }
-    QApplication::restoreOverrideCursor();
     return true;
 }
 
