@@ -96,53 +96,47 @@ bool TemplateEditor::setSelectedGeometry(const QRectF &geometry)
     return true;
 }
 
-bool TemplateEditor::setSelectedText(const QString &text)
+template<typename Edit>
+bool TemplateEditor::editSelected(Edit edit)
 {
     ReportObject *o = editedObject();
     if (!o)
         return false;
-    o->text = text;
-    // The text says what the memo shows now.
-    o->dataField.clear();
-    o->dataSetName.clear();
+    edit(*o);
     return true;
+}
+
+bool TemplateEditor::setSelectedText(const QString &text)
+{
+    return editSelected([&](ReportObject &o) {
+        o.text = text;
+        // The text says what the memo shows now.
+        o.dataField.clear();
+        o.dataSetName.clear();
+    });
 }
 
 bool TemplateEditor::setSelectedFont(const TextFont &font)
 {
-    ReportObject *o = editedObject();
-    if (!o)
-        return false;
-    o->font = font;
-    o->parentFont = false;
-    return true;
+    return editSelected([&](ReportObject &o) {
+        o.font = font;
+        o.parentFont = false;
+    });
 }
 
 bool TemplateEditor::setSelectedFrame(int typ)
 {
-    ReportObject *o = editedObject();
-    if (!o)
-        return false;
-    o->frame.typ = typ;
-    return true;
+    return editSelected([&](ReportObject &o) { o.frame.typ = typ; });
 }
 
 bool TemplateEditor::setSelectedAlignment(HAlign align)
 {
-    ReportObject *o = editedObject();
-    if (!o)
-        return false;
-    o->hAlign = align;
-    return true;
+    return editSelected([&](ReportObject &o) { o.hAlign = align; });
 }
 
 bool TemplateEditor::setSelectedDisplayFormat(const DisplayFormat &format)
 {
-    ReportObject *o = editedObject();
-    if (!o)
-        return false;
-    o->displayFormat = format;
-    return true;
+    return editSelected([&](ReportObject &o) { o.displayFormat = format; });
 }
 
 bool TemplateEditor::setSelectedBandDataset(const QString &name)

@@ -64,6 +64,9 @@ private:
     Page *editedPage();
     Band *editedBand();
     ReportObject *editedObject();
+    // Runs edit on the selected object; false when none is selected.
+    template<typename Edit>
+    bool editSelected(Edit edit);
     // The band objects are added to: the selected one, else the first.
     Band *targetBand();
     QString uniqueName(const QString &prefix) const;
