@@ -160,7 +160,11 @@ void TestReportPreview::exportRestoresTheCursor()
 {
     QFETCH(bool, writable);
     QStringList errors;
-    ErrorBox::setSink([&errors](const QString &m) { errors.append(m); });
+    bool waitingAtMessage = false;
+    ErrorBox::setSink([&](const QString &m) {
+        errors.append(m);
+        waitingAtMessage = QApplication::overrideCursor() != nullptr;
+    });
     QTemporaryDir dir;
     const QString path = dir.filePath(writable ? QStringLiteral("r.xlsx") : QStringLiteral("yok/r.xlsx"));
     ReportPreview preview(m_report);
@@ -168,6 +172,7 @@ void TestReportPreview::exportRestoresTheCursor()
     ErrorBox::setSink(nullptr);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(errors.size(), writable ? 0 : 1);
+    QVERIFY(!waitingAtMessage); // the message shows with the default cursor
     QCOMPARE(QFile::exists(path), writable);
 }
 

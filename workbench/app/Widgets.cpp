@@ -1,5 +1,7 @@
 #include "Widgets.h"
 
+#include "Icons.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -112,13 +114,7 @@ QIcon commandIcon(const QString &name)
         p.drawChord(QRectF(2, 11, 10, 8), 180 * 16, 180 * 16);
         p.drawChord(QRectF(20, 11, 10, 8), 180 * 16, 180 * 16);
     } else if (name == QLatin1String("print")) {
-        p.setPen(QPen(grey.darker(), 1.2));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 3, 14, 10));
-        p.setBrush(grey);
-        p.drawRoundedRect(QRectF(4, 12, 24, 11), 2, 2);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 19, 14, 10));
+        Icons::paintPrinter(p);
     } else if (name == QLatin1String("excel")) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x1d, 0x6f, 0x42));

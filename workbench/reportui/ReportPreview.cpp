@@ -1,9 +1,10 @@
 #include "ReportPreview.h"
 
 #include "AppError.h"
+#include "Icons.h"
 #include "ReportExport.h"
+#include "WaitCursor.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -125,25 +126,6 @@ private:
 
 namespace {
 
-// Desktops without an icon theme still get a printer on the print button.
-QIcon printerIcon()
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor body(0x55, 0x5f, 0x6b);
-    p.setPen(QPen(body.darker(), 1.2));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10));
-    p.setBrush(body);
-    p.drawRoundedRect(QRectF(4, 12, 24, 11), 2, 2);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 19, 14, 10));
-    p.end();
-    return QIcon(pm);
-}
-
 const double zoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 4.0};
 
 } // namespace
@@ -160,8 +142,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle *st = style();
 
-    QAction *printAction = bar->addAction(QIcon::fromTheme(QStringLiteral("document-print"), printerIcon()),
-                                          QStringLiteral("Yazdır"));
+    QAction *printAction = bar->addAction(Icons::themedPrinter(), QStringLiteral("Yazdır"));
     printAction->setObjectName(QStringLiteral("PrintB"));
     printAction->setShortcut(QKeySequence::Print);
     connect(printAction, &QAction::triggered, this, &ReportPreview::print);
@@ -461,15 +442,14 @@ void ReportPreview::exportAs(Format format)
 
 bool ReportPreview::exportFile(Format format, const QString &path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        WaitCursor wait(WaitCursor::HourGlass);
         exportTo(format, path);
     } catch (...) {
-        QApplication::restoreOverrideCursor();
+        // The cursor is back before the message shows.
         ErrorBox::show(ErrorBox::messageOf(std::current_exception()), this);
         return false;
     }
-    QApplication::restoreOverrideCursor();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ReportDataset.h"
 #include "ReportTemplate.h"
+#include "TemplateEditor.h"
 
 #include <QDialog>
 
@@ -31,15 +32,15 @@ public:
     // path: the file the template was loaded from; empty when there was none.
     ReportDesigner(Template report, QString path, QList<ReportDataset *> datasets, QWidget *parent = nullptr);
 
-    const Template &report() const { return m_report; }
+    const Template &report() const { return m_editor.report(); }
     const QString &path() const { return m_path; }
     bool isModified() const { return m_modified; }
 
     // Selection: a band, or an object in it (object -1 = the band itself).
     void select(int band, int object = -1);
-    int selectedBand() const { return m_band; }
-    int selectedObject() const { return m_object; }
-    int currentPage() const { return m_page; }
+    int selectedBand() const { return m_editor.selectedBand(); }
+    int selectedObject() const { return m_editor.selectedObject(); }
+    int currentPage() const { return m_editor.currentPage(); }
 
     void moveSelection(double dx, double dy);
     void resizeSelection(double dw, double dh);
@@ -64,11 +65,8 @@ public:
     // The name the save proposes when the template had no file.
     void setProposedFileName(const QString &name) { m_proposedName = name; }
 
-    // Used by the canvas.
-    Band *band(int index);
-    ReportObject *selected();
-    Page *page();
-    void changed();
+    // The template and the selection, as the canvas paints them.
+    const TemplateEditor &editor() const { return m_editor; }
 
     // Asks the save question when the template is modified.
     void reject() override;
@@ -79,14 +77,11 @@ private:
     void applyText();
     void applyGeometry();
     void chooseFont();
-    void ensurePage();
+    void changed();
 
-    Template m_report;
+    TemplateEditor m_editor;
     QString m_path;
     QList<ReportDataset *> m_datasets;
-    int m_page = 0;
-    int m_band = -1;
-    int m_object = -1;
     bool m_modified = false;
     bool m_updating = false;
     std::function<QString()> m_askFileName;

@@ -5,8 +5,8 @@
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
+#include "WaitCursor.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 namespace Report {
@@ -81,14 +81,10 @@ bool design(const QString &templatePath, const QList<ReportDataset *> &datasets,
 bool printBalanceSheet(const std::function<void()> &build, const QString &templatePath,
                        const QList<ReportDataset *> &datasets, QWidget *parent, ReportWindows *windows)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        WaitCursor wait(WaitCursor::HourGlass);
         build();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     return print(templatePath, datasets, parent, windows);
 }
 
