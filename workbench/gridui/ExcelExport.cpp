@@ -2,6 +2,7 @@
 
 #include "Notice.h"
 #include "RowStoreViewModel.h"
+#include "WaitCursor.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -148,7 +149,6 @@ class WaitNote
 public:
     explicit WaitNote(QWidget *parent)
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         if (!parent)
             return;
         QWidget *window = parent->window();
@@ -160,13 +160,10 @@ public:
         m_label->show();
         m_label->raise();
     }
-    ~WaitNote()
-    {
-        delete m_label.data();
-        QApplication::restoreOverrideCursor();
-    }
+    ~WaitNote() { delete m_label.data(); }
 
 private:
+    WaitCursor m_cursor{WaitCursor::HourGlass}; // first made, last gone: around the note
     QPointer<QLabel> m_label;
 };
 
