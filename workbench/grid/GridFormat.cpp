@@ -1,15 +1,13 @@
 #include "GridFormat.h"
 
-#include "GridValues.h"
-
 #include "AnsiCodec.h"
 #include "AppError.h"
 #include "Formats.h"
+#include "GridValues.h"
 #include "Money.h"
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 namespace GridFile {
 
