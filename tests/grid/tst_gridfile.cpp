@@ -1,7 +1,7 @@
 #include "AdjustmentRows.h"
 #include "AnsiCodec.h"
 #include "AppError.h"
-#include "CellEditors.h"
+#include "Calculator.h"
 #include "ExpectThrow.h"
 #include "Formats.h"
 #include "GridFile.h"

@@ -2,9 +2,9 @@
 
 #include "AppError.h"
 #include "Notice.h"
+#include "WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,18 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Restores the cursor however the job ends.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 THesapKartForm::THesapKartForm(HostConnection &connection, QWidget *parent) : QDialog(parent), m_connection(connection)
 {

@@ -27,10 +27,6 @@ private:
     QToolButton *m_button;
 };
 
-// Evaluates what a calculator editor holds: numbers with the locale's decimal
-// separator, + - * / and parentheses. Returns false when it is no expression.
-bool evaluateExpression(const QString &text, double *result);
-
 class RowStoreModel;
 
 // The in-cell editors of the adjustment grid, chosen by the column's field:

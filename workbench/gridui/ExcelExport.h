@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ExcelClipboard.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class QMimeData;
 class QTableView;
 class QWidget;
 
@@ -72,18 +73,6 @@ struct Timing
     // dialog may still come: it has to stand alone this long first.
     int settle = 1500;
 };
-
-// The grid as its copy to the clipboard gives it: the captions of the visible
-// columns in the order shown, then every row the view shows in its order,
-// cells as displayed.
-QList<QStringList> gridCells(const QTableView &view);
-
-// Tabs between cells, CR LF between lines, nothing after the last line.
-QString gridText(const QTableView &view);
-
-// The text as plain text (also explicitly UTF-8) and the same table as an
-// HTML document and in RTF (non-ASCII letters as Unicode escapes).
-QMimeData *clipboardData(const QTableView &view);
 
 // The note shown while the workbench waits for the spreadsheet.
 inline const QString waitNote = QStringLiteral("Hesap tablosu açılıyor…");
