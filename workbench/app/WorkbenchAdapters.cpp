@@ -167,9 +167,9 @@ bool MenulerLedgerWorkbench::confirm(const QString &caption, const QString &text
 void MenulerLedgerWorkbench::setWaitCursor(bool on)
 {
     if (on)
-        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    else
-        QApplication::restoreOverrideCursor();
+        m_waits.emplace_back(WaitCursor::SqlWait);
+    else if (!m_waits.empty())
+        m_waits.pop_back();
 }
 
 QStringList RowStoreReportDataset::fieldNames() const

@@ -3,6 +3,9 @@
 #include "GridEnvironment.h"
 #include "LedgerTypes.h"
 #include "ReportDataset.h"
+#include "WaitCursor.h"
+
+#include <list>
 
 class RowStore;
 class TMenuler1;
@@ -61,6 +64,7 @@ public:
 private:
     TMenuler1 &m_window;
     Workbench &m_workbench;
+    std::list<WaitCursor> m_waits; // one per run that asked, released in turn
 };
 
 // A row store offered to the report templates under a dataset name; with
