@@ -488,15 +488,8 @@ public:
     {
         std::unique_ptr<QSqlQuery> &query = m_inserts[table.name];
         if (!query) {
-            QStringList columns;
-            QStringList marks;
-            for (const HostSchema::Column &c : table.columns) {
-                columns.append(QLatin1Char('[') + c.name + QLatin1Char(']'));
-                marks.append(QStringLiteral("?"));
-            }
             query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name));
-            if (!query->prepare(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                                    .arg(table.name, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+            if (!query->prepare(HostSchema::insertStatement(table)))
                 throw AppError(query->lastError().text());
         }
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
