@@ -2,6 +2,7 @@
 #include "AdjustmentRows.h"
 #include "AppError.h"
 #include "ClosingRun.h"
+#include "CompanyList.h"
 #include "DemoData.h"
 #include "DemoGrid.h"
 #include "DemoHost.h"
@@ -127,7 +128,7 @@ void checkLedger(HostConnection &host, int period)
     last.bind(QStringLiteral("pRef"), headers.integer(QStringLiteral("R")));
     QVERIFY(last.exec().next());
     QCOMPARE(last.text(QStringLiteral("MUHFISNO")),
-             DemoHost::voucherNumber(doc.text(QStringLiteral("EVRONTAKI")), doc.integer(QStringLiteral("EVRHANEBOY")), next - 1));
+             formVoucherNumber(doc.text(QStringLiteral("EVRONTAKI")), doc.integer(QStringLiteral("EVRHANEBOY")), next - 1));
 
     // Each balance-sheet account that holds lines lies in exactly one group row of the detailed template.
     QStringList groups;
@@ -247,7 +248,7 @@ void DemoHostTest::companyList()
         ++periods[code];
         QVERIFY(!q.text(QStringLiteral("SIRUZUNADI1")).isEmpty());
         QCOMPARE(q.dateTime(QStringLiteral("SIRDONBASTAR")).date(), QDate(period, 1, 1));
-        QVERIFY(QFile::exists(m_demo.filePath(DemoHost::companyDatabase(code, period) + QStringLiteral(".sqlite"))));
+        QVERIFY(QFile::exists(m_demo.filePath(CompanyList::databaseName(code, period) + QStringLiteral(".sqlite"))));
     }
     QVERIFY(periods.size() >= 3);
     for (int count : std::as_const(periods))
@@ -268,7 +269,7 @@ void DemoHostTest::companyDatabase_data()
     QTest::addColumn<int>("period");
     for (const DemoData::Company &c : DemoData::companies())
         for (int period : c.periods)
-            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, period))) << c.code << period;
+            QTest::addRow("%s", qPrintable(CompanyList::databaseName(c.code, period))) << c.code << period;
 }
 
 void DemoHostTest::companyDatabase()
@@ -277,7 +278,7 @@ void DemoHostTest::companyDatabase()
     QFETCH(int, period);
     HostConnection host;
     host.open(settings(m_demo.path()));
-    host.use(DemoHost::companyDatabase(company, period));
+    host.use(CompanyList::databaseName(company, period));
     checkLedger(host, period);
 }
 
@@ -287,7 +288,7 @@ void DemoHostTest::periodOpensWithLastClosing_data()
     QTest::addColumn<int>("period");
     for (const DemoData::Company &c : DemoData::companies())
         for (qsizetype i = 1; i < c.periods.size(); ++i)
-            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, c.periods.at(i)))) << c.code << c.periods.at(i);
+            QTest::addRow("%s", qPrintable(CompanyList::databaseName(c.code, c.periods.at(i)))) << c.code << c.periods.at(i);
 }
 
 void DemoHostTest::periodOpensWithLastClosing()
@@ -308,9 +309,9 @@ void DemoHostTest::periodOpensWithLastClosing()
                 out.insert(q.text(QStringLiteral("K")), c);
         return out;
     };
-    host.use(DemoHost::companyDatabase(company, period - 1));
+    host.use(CompanyList::databaseName(company, period - 1));
     const QMap<QString, qint64> closing = balances(QString());
-    host.use(DemoHost::companyDatabase(company, period));
+    host.use(CompanyList::databaseName(company, period));
     QCOMPARE(balances(QStringLiteral("AND MUHHARCINSI = 4")), closing);
 }
 
@@ -336,7 +337,7 @@ void DemoHostTest::workbenchStatementsRun()
     const DemoData::Company &first = DemoData::companies().first();
     HostConnection host;
     host.open(settings(m_demo.path()));
-    host.use(DemoHost::companyDatabase(first.code, first.periods.first()));
+    host.use(CompanyList::databaseName(first.code, first.periods.first()));
     HostTransaction undo(host);
     try {
         execWithZeros(host, sql, given);
@@ -433,7 +434,7 @@ void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
     DemoHost::build(dir.path());
     HostConnection host;
     host.open(settings(dir.path()));
-    host.use(DemoHost::companyDatabase(QStringLiteral("001"), 2024));
+    host.use(CompanyList::databaseName(QStringLiteral("001"), 2024));
 
     Grid grid;
     const QDate yearEnd(2024, 12, 31);
@@ -530,7 +531,7 @@ void DemoHostTest::demoAddsUpBeforeAndAfterAdjustment()
 
     HostConnection host;
     host.open(settings(dir.path()));
-    host.use(DemoHost::companyDatabase(QStringLiteral("001"), 2024));
+    host.use(CompanyList::databaseName(QStringLiteral("001"), 2024));
     checkLedger(host, 2024);
     checkBalanceSheetAccounts(host, "before");
     if (QTest::currentTestFailed())
