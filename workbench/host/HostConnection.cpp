@@ -1,6 +1,7 @@
 #include "HostConnection.h"
 
 #include "AppError.h"
+#include "EmbeddedDialect.h"
 #include "HostQuery.h"
 #include "HostSql.h"
 
@@ -167,13 +168,6 @@ QHash<QString, int> placeholdersOf(const QString &sql)
         }
     }
     return names;
-}
-
-QString sqliteQuote(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 QString odbcValue(const QString &value)
@@ -381,8 +375,8 @@ void HostConnection::makeDurable(const QString &schema)
     // A committed row survives a power cut, and other processes read while one writes.
     // A file this process may only read stays in its mode.
     QSqlQuery q(database());
-    q.exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(sqliteQuote(schema)));
-    q.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(sqliteQuote(schema)));
+    q.exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(EmbeddedDialect::quote(schema)));
+    q.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(EmbeddedDialect::quote(schema)));
 }
 
 std::shared_ptr<HostConnection::Statement> HostConnection::prepared(const QString &sql)
@@ -489,7 +483,7 @@ void HostConnection::ensureAttached(const QString &name)
     if (file.isEmpty() || !QFileInfo::exists(file))
         fail(QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(name));
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("ATTACH DATABASE :file AS ") + sqliteQuote(name));
+    q.prepare(QStringLiteral("ATTACH DATABASE :file AS ") + EmbeddedDialect::quote(name));
     q.bindValue(QStringLiteral(":file"), file);
     if (!q.exec())
         fail(q.lastError().databaseText());
@@ -501,48 +495,10 @@ QString HostConnection::adapt(const QString &sql)
 {
     if (m_engine != Engine::Embedded)
         return sql;
-    static const QRegularExpression nolock(QStringLiteral("\\bWITH\\s*\\(\\s*NOLOCK\\s*\\)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression dbRef(
-        QStringLiteral("(\\[(?:[^\\]]|\\]\\])*\\]|\\b[A-Za-z_][A-Za-z0-9_$#@]*)\\s*\\.\\s*(?:\\[dbo\\]|dbo)?\\s*\\.(?=\\s*[\\[A-Za-z_])"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression dbo(QStringLiteral("(?<![\\w\\]])(?:\\[dbo\\]|dbo)\\s*\\.(?=\\s*[\\[A-Za-z_])"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression onPrimary(QStringLiteral("\\bON\\s*\\[PRIMARY\\]"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression isnull(QStringLiteral("\\bISNULL\\s*\\("), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression getdate(QStringLiteral("\\bGETDATE\\s*\\(\\s*\\)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-
-    QString out = sql;
-    out.replace(nolock, QString());
-    out.replace(onPrimary, QString());
-    out.replace(isnull, QStringLiteral("IFNULL("));
-    out.replace(getdate, QStringLiteral("datetime('now','localtime')"));
-
-    // [db].dbo.[table] → the table itself when db is current, else the attached schema.
-    QString result;
-    qsizetype last = 0;
-    auto it = dbRef.globalMatch(out);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        QString name = m.captured(1);
-        if (name.startsWith(QLatin1Char('['))) {
-            name = name.mid(1, name.size() - 2);
-            name.replace(QStringLiteral("]]"), QStringLiteral("]"));
-        } else if (name.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
-            continue;
-        }
-        result += out.mid(last, m.capturedStart() - last);
-        if (name.compare(m_current, Qt::CaseInsensitive) != 0) {
-            ensureAttached(name);
-            result += sqliteQuote(name) + QLatin1Char('.');
-        }
-        last = m.capturedEnd();
-    }
-    result += out.mid(last);
-    result.replace(dbo, QString());
-    return result;
+    const EmbeddedDialect::Statement statement = EmbeddedDialect::rewrite(sql, m_current);
+    for (const QString &name : statement.databases)
+        ensureAttached(name);
+    return statement.text;
 }
 
 void HostConnection::execute(const QString &sql)

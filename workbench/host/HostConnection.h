@@ -67,8 +67,6 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // The statement as this engine must see it (NOLOCK, dbo, ISNULL …).
-    QString adapt(const QString &sql);
     QSqlDatabase database() const;
 
     // [name] with any ']' doubled.
@@ -115,6 +113,9 @@ private:
     void run(const QString &sql);
     void openEmbedded(const QString &database);
     void makeDurable(const QString &schema);
+    // The statement as this engine must see it (EmbeddedDialect), with the
+    // other databases it names attached.
+    QString adapt(const QString &sql);
     void ensureAttached(const QString &database);
     void executeServerBatch(const QString &sql);
     // The driver's own text of an error, the database's where it gave one.
