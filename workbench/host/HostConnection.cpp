@@ -2,13 +2,13 @@
 
 #include "AppError.h"
 #include "EmbeddedDialect.h"
+#include "EmbeddedErrors.h"
 #include "HostQuery.h"
 #include "HostSql.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -245,44 +245,6 @@ void HostConnection::fail(const QString &message) const
     throw AppError(message);
 }
 
-QString HostConnection::serverMessage(const QString &driverText) const
-{
-    static const QRegularExpression noTable(QStringLiteral("^no such table: (?:\\S+\\.)?(\\S+)"));
-    static const QRegularExpression noColumn(QStringLiteral("^no such column: (?:\\S+\\.)?(\\S+)"));
-    static const QRegularExpression noInsertColumn(QStringLiteral("^table \\S+ has no column named (\\S+)"));
-    static const QRegularExpression tooLong(QStringLiteral("^CHECK constraint failed: \\S+_LEN"));
-    static const QRegularExpression duplicate(QStringLiteral("^UNIQUE constraint failed: (\\S+?)\\."));
-    static const QRegularExpression exists(QStringLiteral("^table \"?([^\"\\s]+)\"? already exists"));
-    static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: (\\S+?)\\.(\\S+)"));
-    if (m_engine != Engine::Embedded)
-        return driverText;
-    if (driverText.startsWith(QLatin1String("database is locked")))
-        return busyMessage();
-    QRegularExpressionMatch m;
-    auto bare = [](QString name) {
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
-        return name;
-    };
-    if ((m = noTable.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid object name '%1'.").arg(bare(m.captured(1)));
-    if ((m = noColumn.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid column name '%1'.").arg(bare(m.captured(1)));
-    if ((m = noInsertColumn.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid column name '%1'.").arg(bare(m.captured(1)));
-    if (tooLong.match(driverText).hasMatch())
-        return QStringLiteral("String or binary data would be truncated.");
-    if ((m = duplicate.match(driverText)).hasMatch())
-        return QStringLiteral("Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object 'dbo.%1'.")
-            .arg(m.captured(1));
-    if ((m = notNull.match(driverText)).hasMatch())
-        return QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not allow nulls.")
-            .arg(m.captured(2), m.captured(1));
-    if ((m = exists.match(driverText)).hasMatch())
-        return QStringLiteral("There is already an object named '%1' in the database.").arg(bare(m.captured(1)));
-    return driverText;
-}
-
 QString HostConnection::busyMessage()
 {
     return QStringLiteral("Veritabanı başka bir işlem tarafından kullanılıyor ve %1 saniye içinde serbest kalmadı. "
@@ -297,7 +259,8 @@ QString HostConnection::driverText(const QSqlError &error)
 
 QString HostConnection::errorText(const QSqlError &error) const
 {
-    return serverMessage(driverText(error));
+    const QString text = driverText(error);
+    return m_engine == Engine::Embedded ? EmbeddedErrors::serverMessage(text) : text;
 }
 
 QSqlDatabase HostConnection::database() const
@@ -540,7 +503,7 @@ void HostConnection::executeBatch(const QString &sql)
             } catch (const AppError &) {
             }
         }
-        fail(serverMessage(message));
+        fail(EmbeddedErrors::serverMessage(message));
     }
     if (own)
         commit();

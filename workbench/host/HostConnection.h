@@ -79,8 +79,6 @@ public:
     // The ODBC connection string for a SQL Server, each value quoted by ODBC's rules.
     static QString odbcConnectionString(const Settings &settings, const QString &driver);
 
-    // Turns a driver error into the server's kind of message.
-    QString serverMessage(const QString &driverText) const;
     // What a writer is told when another process kept the database locked
     // for longer than the busy timeout.
     static QString busyMessage();
@@ -120,6 +118,7 @@ private:
     void executeServerBatch(const QString &sql);
     // The driver's own text of an error, the database's where it gave one.
     static QString driverText(const QSqlError &error);
+    // The server's kind of message for it (EmbeddedErrors on the embedded engine).
     QString errorText(const QSqlError &error) const;
     [[noreturn]] void fail(const QString &message) const;
 
