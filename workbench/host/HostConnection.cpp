@@ -385,6 +385,9 @@ void HostConnection::executeBatch(const QString &sql)
             try {
                 rollback();
             } catch (const AppError &) {
+                // The script's error is the one to report. After some errors (a
+                // full disk, for one) the engine may have rolled back by itself,
+                // and this rollback then fails with nothing left to undo.
             }
         }
         fail(EmbeddedErrors::serverMessage(message));

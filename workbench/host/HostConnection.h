@@ -145,6 +145,8 @@ public:
             try {
                 m_connection.rollback();
             } catch (...) {
+                // Unwinding from the error that ended the work: that error is the
+                // one to report, and a destructor must not throw.
             }
         }
     }
