@@ -450,6 +450,18 @@ void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
     if (QTest::currentTestFailed())
         return;
 
+    // The inserts name every column of the host's tables; the writer gives each a value.
+    for (const auto &[table, entry] : {std::pair{"MUHFIS", "MUHFISKAYITONC"}, std::pair{"MUHHAR", "MUHHARKAYITONC"}}) {
+        for (const HostSchema::Column &c : HostSchema::table(QLatin1String(table)).columns) {
+            HostQuery empty(host, QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE %2 = %3 AND [%4] IS NULL")
+                                      .arg(QLatin1String(table), QLatin1String(entry))
+                                      .arg(WorkbenchVoucher::kEntry)
+                                      .arg(c.name));
+            QVERIFY(empty.exec().next());
+            QVERIFY2(empty.integer(QStringLiteral("N")) == 0, qPrintable(c.name));
+        }
+    }
+
     // The host's own lines carry no special code: the adjustment shows in the
     // adjusted column only.
     BalanceSheetRows sheet;
