@@ -3,6 +3,7 @@
 // replayed in a bare loop. Reports run/floor and time(100,000)/time(50,000).
 
 #include "BalanceSheet.h"
+#include "CompanyList.h"
 #include "DemoHost.h"
 #include "LedgerFixture.h"
 
@@ -37,7 +38,7 @@ LedgerFixture &host(int n)
     if (!f) {
         f = std::make_unique<LedgerFixture>(QStringLiteral("bench-%1").arg(n), [](const QString &folder) {
             DemoHost::build(folder);
-            return DemoHost::companyDatabase(QStringLiteral("001"), 2024);
+            return CompanyList::databaseName(QStringLiteral("001"), 2024);
         });
         f->exec(QStringLiteral(
                     "CREATE TEMP TABLE codes AS SELECT MUHKOD FROM MUHHESAP ORDER BY MUHKOD;"

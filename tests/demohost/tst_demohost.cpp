@@ -1,6 +1,8 @@
+#include "Accounts.h"
 #include "AdjustmentRows.h"
 #include "AppError.h"
 #include "ClosingRun.h"
+#include "CompanyList.h"
 #include "DemoData.h"
 #include "DemoGrid.h"
 #include "DemoHost.h"
@@ -14,6 +16,7 @@
 #include "BalanceSheet.h"
 #include "LedgerTypes.h"
 #include "PostingRun.h"
+#include "VoucherWriter.h"
 
 #include <QFile>
 #include <QMap>
@@ -25,36 +28,6 @@
 namespace {
 
 const QString kMaster = QStringLiteral("QAVRO_MASTERV8");
-
-// The header and line inserts exactly as the workbench sends them.
-const QString kVoucherHeaderInsert = QStringLiteral(
-    "INSERT INTO MUHFIS(MUHFISTAR,MUHFISNO,MUHFISCINSI,MUHFISYEVNO,MUHFISREFNO,[MUHFISKAYITONC],[MUHFISBORCTOP],[MUHFISALACAKTOP],MUHFISDOVBORCTOP,MUHFISDOVALACAKTOP,MUHFISMASMER,MUHFISOZELKOD1,MUHFISOZELKOD2,MUHFISOZELKOD3,MUHFISOZELFLAG,MUHFISKAYNAK,MUHFISBASFLAG,MUHFISMATATEFLAG,MUHFISHAZKOD,MUHFISHAZTAR,[MUHFISHAZNOT],[MUHFISKONTKOD],[MUHFISKONTTAR],[MUHFISKONTNOT],[MUHFISONAYKOD],[MUHFISONAYTAR],[MUHFISONAYNOT],[MUHFISSEVNO],[MUHFISISYKOD],[MUHFISDOVTAR],[MUHFISDOVKOD],[MUHFISDOVTUR],[MUHFISDOVKUR],[MUHFISKASDOVTOP],[MUHFISTRNTAR],[MUHFISTRNREFNO],[MUHFISTRNTIPI],[MUHFISTFRSFLAG],[MUHFISBELTUR],[MUHFISEKCHAR1],[MUHFISEKCHAR2],[MUHFISEKINT1],[MUHFISEKINT2],[MUHFISEKTUT1],[MUHFISEKTUT2],[MUHFISEDURUM],[MUHFISSAAT],[MUHFISEKCHAR3],[MUHFISEKCHAR4],[MUHFISEKCHAR5]) VALUES(:pMUHFISTAR,:pMUHFISNO,:pMUHFISCINSI,:pMUHFISYEVNO,:pMUHFISREFNO,:pMUHFISKAYITONC,:pMUHFISBORCTOP,:pMUHFISALACAKTOP,:pMUHFISDOVBORCTOP,:pMUHFISDOVALACAKTOP,:pMUHFISMASMER,:pMUHFISOZELKOD1,:pMUHFISOZELKOD2,:pMUHFISOZELKOD3,:pMUHFISOZELFLAG,:pMUHFISKAYNAK,:pMUHFISBASFLAG,:pMUHFISMATATEFLAG,:pMUHFISHAZKOD,:pMUHFISHAZTAR,:pMUHFISHAZNOT,:pMUHFISKONTKOD,:pMUHFISKONTTAR,:pMUHFISKONTNOT,:pMUHFISONAYKOD,:pMUHFISONAYTAR,:pMUHFISONAYNOT,:pMUHFISSEVNO,:pMUHFISISYKOD,:pMUHFISDOVTAR,:pMUHFISDOVKOD,:pMUHFISDOVTUR,:pMUHFISDOVKUR,:pMUHFISKASDOVTOP,:pMUHFISTRNTAR,:pMUHFISTRNREFNO,:pMUHFISTRNTIPI,:pMUHFISTFRSFLAG,:pMUHFISBELTUR,:pMUHFISEKCHAR1,:pMUHFISEKCHAR2,:pMUHFISEKINT1,:pMUHFISEKINT2,:pMUHFISEKTUT1,:pMUHFISEKTUT2,:pMUHFISEDURUM,:pMUHFISSAAT,:pMUHFISEKCHAR3,:pMUHFISEKCHAR4,:pMUHFISEKCHAR5);");
-
-const QString kVoucherLineInsert = QStringLiteral(
-    "INSERT INTO MUHHAR ([MUHHARTAR],[MUHHARREFNO],[MUHHARSIRANO],[MUHHARMUHKOD],[MUHHARACIKLAMA],[MUHHARBATIPI],[MUHHARTUTAR],[MUHHARDOVKOD],[MUHHARDOVTUR],[MUHHARDOVTUTAR],[MUHHARMASMER],[MUHHAREVRAKNO],[MUHHAROZELKOD],[MUHHARACIKLAMA1],[MUHHARACIKLAMA2],[MUHHARACIKLAMA3],[MUHHARMIKTUT],[MUHHARNO],[MUHHARCINSI],[MUHHARYEVNO],[MUHHARKAYITONC],[MUHHAROZELFLAG],[MUHHARKAYNAK],[MUHHARMATATEFLAG],MUHHAREKCHAR1,MUHHAREKCHAR2,MUHHAREKINT1,MUHHAREKINT2,[MUHHAREKDATE1],[MUHHAREKDATE2],[MUHHAREKTUT1],[MUHHAREKTUT2],[MUHHAREKMIK1],[MUHHAREKMIK2],[MUHHAREKDOVTUT1],[MUHHAREKDOVTUT2],[MUHHAREKORAN1],[MUHHAREKORAN2],[MUHHARDOVKUR],[MUHHAREVRAKTAR],[MUHHARTFRSFLAG],[MUHHARVADESİ],[MUHHARVADEORAN],[MUHHARVADETUTAR],[MUHHARBELTUR],MUHHARVKNTCKNO,MUHHARTEVKOD,MUHHARTEVORAN,MUHHARISTISNAKOD,MUHHARSTKKOD,MUHHARSTKCINSI,MUHHARSTKBIRIM,MUHHARSTKFIYAT,MUHHARSTKINDTUT) VALUES (:pMUHHARTAR,:pMUHHARREFNO,:pMUHHARSIRANO,:pMUHHARMUHKOD,:pMUHHARACIKLAMA,:pMUHHARBATIPI,:pMUHHARTUTAR,:pMUHHARDOVKOD,:pMUHHARDOVTUR,:pMUHHARDOVTUTAR,:pMUHHARMASMER,:pMUHHAREVRAKNO,:pMUHHAROZELKOD,:pMUHHARACIKLAMA1,:pMUHHARACIKLAMA2,:pMUHHARACIKLAMA3,:pMUHHARMIKTUT,:pMUHHARNO,:pMUHHARCINSI,:pMUHHARYEVNO,:pMUHHARKAYITONC,:pMUHHAROZELFLAG,:pMUHHARKAYNAK,:pMUHHARMATATEFLAG,:pMUHHAREKCHAR1,:pMUHHAREKCHAR2,:pMUHHAREKINT1,:pMUHHAREKINT2,:pMUHHAREKDATE1,:pMUHHAREKDATE2,:pMUHHAREKTUT1,:pMUHHAREKTUT2,:pMUHHAREKMIK1,:pMUHHAREKMIK2,:pMUHHAREKDOVTUT1,:pMUHHAREKDOVTUT2,:pMUHHAREKORAN1,:pMUHHAREKORAN2,:pMUHHARDOVKUR,:pMUHHAREVRAKTAR,:pMUHHARTFRSFLAG,:pMUHHARVADESI,:pMUHHARVADEORAN,:pMUHHARVADETUTAR,:pMUHHARBELTUR,:pMUHHARVKNTCKNO,:pMUHHARTEVKOD,:pMUHHARTEVORAN,:pMUHHARISTISNAKOD,:pMUHHARSTKKOD,:pMUHHARSTKCINSI,:pMUHHARSTKBIRIM,:pMUHHARSTKFIYAT,:pMUHHARSTKINDTUT);");
-
-// The new-account card's 68 columns, in its order.
-const char *const kAccountColumns[] = {
-    "MUHKOD", "MUHADI1", "MUHADI2", "MUHADI3", "MUHMASMER", "MUHOZKOD1", "MUHOZKOD2", "MUHOZKOD3", "MUHOZKOD4",
-    "MUHOZKOD5", "MUHDOVKOD1", "MUHDOVTUR1", "MUHDOVKOD2", "MUHDOVTUR2", "MUHDOVKOD3", "MUHDOVTUR3", "MUHDOVKOD4",
-    "MUHDOVTUR4", "MUHDOVKOD5", "MUHDOVTUR5", "MUHMIKKOD", "MUHACIK1", "MUHACIK2", "MUHACIK3", "MUHACIK4",
-    "MUHACIK5", "MUHHESTIP", "MUHKASFLAG", "MUHGIDFLAG", "MUHGELFLAG", "MUHOZLFLAG", "MUHCALFLAG", "MUHKAYPROG",
-    "MUHKAYKOD", "MUHSEVNO", "MUHKDVKOD", "MUHKDVORAN", "MUHKDVDAHIL", "MUHKDVACIKLAMA", "MUHKDVACKKOPYA",
-    "MUHKDVDOVKOPYA", "MUHKDVDIGKOPYA", "MUHKAPKOD", "MUHKAPACIKLAMA", "MUHKAPACKKOPYA", "MUHKAPDOVKOPYA",
-    "MUHKAPDIGKOPYA", "MUHONCKOD", "MUHUNVANI", "MUHTCKIMLIKNO", "MUHVERGIDAIRE", "MUHVERGIKIMLIKNO", "MUHULKEKODU",
-    "MUHADRES1", "MUHADRES2", "MUHTELEFON", "MUHEPOSTA", "MUHBRCBELTUR", "MUHALCBELTUR", "MUHEKCHAR1", "MUHEKCHAR2",
-    "MUHEKINT1", "MUHEKINT2", "MUHEKTUT1", "MUHEKTUT2", "MUHEKORAN1", "MUHEKORAN2", "MUHTEVKOD"};
-
-QString accountInsert()
-{
-    QStringList columns;
-    QStringList params;
-    for (const char *c : kAccountColumns) {
-        columns.append(QStringLiteral("[%1]").arg(QLatin1String(c)));
-        params.append(QStringLiteral(":p%1").arg(QLatin1String(c)));
-    }
-    return QStringLiteral("INSERT INTO MUHHESAP (%1) VALUES (%2)").arg(columns.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
-}
 
 // Binds 0 to every parameter of the statement but those given.
 void execWithZeros(HostConnection &host, const QString &sql, const QVariantHash &given)
@@ -155,7 +128,7 @@ void checkLedger(HostConnection &host, int period)
     last.bind(QStringLiteral("pRef"), headers.integer(QStringLiteral("R")));
     QVERIFY(last.exec().next());
     QCOMPARE(last.text(QStringLiteral("MUHFISNO")),
-             DemoHost::voucherNumber(doc.text(QStringLiteral("EVRONTAKI")), doc.integer(QStringLiteral("EVRHANEBOY")), next - 1));
+             formVoucherNumber(doc.text(QStringLiteral("EVRONTAKI")), doc.integer(QStringLiteral("EVRHANEBOY")), next - 1));
 
     // Each balance-sheet account that holds lines lies in exactly one group row of the detailed template.
     QStringList groups;
@@ -275,7 +248,7 @@ void DemoHostTest::companyList()
         ++periods[code];
         QVERIFY(!q.text(QStringLiteral("SIRUZUNADI1")).isEmpty());
         QCOMPARE(q.dateTime(QStringLiteral("SIRDONBASTAR")).date(), QDate(period, 1, 1));
-        QVERIFY(QFile::exists(m_demo.filePath(DemoHost::companyDatabase(code, period) + QStringLiteral(".sqlite"))));
+        QVERIFY(QFile::exists(m_demo.filePath(CompanyList::databaseName(code, period) + QStringLiteral(".sqlite"))));
     }
     QVERIFY(periods.size() >= 3);
     for (int count : std::as_const(periods))
@@ -296,7 +269,7 @@ void DemoHostTest::companyDatabase_data()
     QTest::addColumn<int>("period");
     for (const DemoData::Company &c : DemoData::companies())
         for (int period : c.periods)
-            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, period))) << c.code << period;
+            QTest::addRow("%s", qPrintable(CompanyList::databaseName(c.code, period))) << c.code << period;
 }
 
 void DemoHostTest::companyDatabase()
@@ -305,7 +278,7 @@ void DemoHostTest::companyDatabase()
     QFETCH(int, period);
     HostConnection host;
     host.open(settings(m_demo.path()));
-    host.use(DemoHost::companyDatabase(company, period));
+    host.use(CompanyList::databaseName(company, period));
     checkLedger(host, period);
 }
 
@@ -315,7 +288,7 @@ void DemoHostTest::periodOpensWithLastClosing_data()
     QTest::addColumn<int>("period");
     for (const DemoData::Company &c : DemoData::companies())
         for (qsizetype i = 1; i < c.periods.size(); ++i)
-            QTest::addRow("%s", qPrintable(DemoHost::companyDatabase(c.code, c.periods.at(i)))) << c.code << c.periods.at(i);
+            QTest::addRow("%s", qPrintable(CompanyList::databaseName(c.code, c.periods.at(i)))) << c.code << c.periods.at(i);
 }
 
 void DemoHostTest::periodOpensWithLastClosing()
@@ -336,9 +309,9 @@ void DemoHostTest::periodOpensWithLastClosing()
                 out.insert(q.text(QStringLiteral("K")), c);
         return out;
     };
-    host.use(DemoHost::companyDatabase(company, period - 1));
+    host.use(CompanyList::databaseName(company, period - 1));
     const QMap<QString, qint64> closing = balances(QString());
-    host.use(DemoHost::companyDatabase(company, period));
+    host.use(CompanyList::databaseName(company, period));
     QCOMPARE(balances(QStringLiteral("AND MUHHARCINSI = 4")), closing);
 }
 
@@ -346,9 +319,9 @@ void DemoHostTest::workbenchStatementsRun_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariantHash>("given");
-    QTest::newRow("voucher header") << kVoucherHeaderInsert << QVariantHash{{QStringLiteral("pMUHFISREFNO"), 900000}};
-    QTest::newRow("voucher line") << kVoucherLineInsert << QVariantHash{{QStringLiteral("pMUHHARREFNO"), 900000}};
-    QTest::newRow("new account") << accountInsert() << QVariantHash{{QStringLiteral("pMUHKOD"), QStringLiteral("698.99")},
+    QTest::newRow("voucher header") << VoucherWriter::headerInsert() << QVariantHash{{QStringLiteral("pMUHFISREFNO"), 900000}};
+    QTest::newRow("voucher line") << VoucherWriter::lineInsert() << QVariantHash{{QStringLiteral("pMUHHARREFNO"), 900000}};
+    QTest::newRow("new account") << Accounts::insertCardStatement() << QVariantHash{{QStringLiteral("pMUHKOD"), QStringLiteral("698.99")},
                                                                     {QStringLiteral("pMUHKAYPROG"), QStringLiteral("4")},
                                                                     {QStringLiteral("pMUHSEVNO"), QStringLiteral("1")}};
     QTest::newRow("monthly totals") << QStringLiteral("INSERT INTO MUHMIZDEGER(MUHKOD,MUHYIL,MUHAY,MUHRAKTIP,MUHBORC,MUHALACAK) VALUES (:pKOD,:pYIL,:pAY,:pTIP,:pBORC,:pALACAK )")
@@ -364,7 +337,7 @@ void DemoHostTest::workbenchStatementsRun()
     const DemoData::Company &first = DemoData::companies().first();
     HostConnection host;
     host.open(settings(m_demo.path()));
-    host.use(DemoHost::companyDatabase(first.code, first.periods.first()));
+    host.use(CompanyList::databaseName(first.code, first.periods.first()));
     HostTransaction undo(host);
     try {
         execWithZeros(host, sql, given);
@@ -383,7 +356,7 @@ void DemoHostTest::embeddedEngineStoresWhatTheServerStores()
     host.use(QStringLiteral("QAVRO_9_2024"));
 
     // The number 0 in a date-time column is 1 January 1900; in a text column the text "0".
-    execWithZeros(host, kVoucherLineInsert, {{QStringLiteral("pMUHHARTAR"), QDateTime(QDate(2024, 6, 30), QTime())}});
+    execWithZeros(host, VoucherWriter::lineInsert(), {{QStringLiteral("pMUHHARTAR"), QDateTime(QDate(2024, 6, 30), QTime())}});
     HostQuery line(host, QStringLiteral("SELECT * FROM MUHHAR"));
     QVERIFY(line.exec().next());
     QCOMPARE(line.text(QStringLiteral("MUHHARVADESİ")), HostSchema::zeroDateTime());
@@ -392,7 +365,7 @@ void DemoHostTest::embeddedEngineStoresWhatTheServerStores()
     QCOMPARE(line.value(QStringLiteral("MUHHARDOVKOD")), QVariant(QStringLiteral("0")));
 
     // A text longer than its column is refused and nothing is written.
-    QVERIFY_THROWS_EXCEPTION(AppError, execWithZeros(host, kVoucherLineInsert,
+    QVERIFY_THROWS_EXCEPTION(AppError, execWithZeros(host, VoucherWriter::lineInsert(),
                                                      {{QStringLiteral("pMUHHARSIRANO"), 2},
                                                       {QStringLiteral("pMUHHARACIKLAMA"), QString(81, QLatin1Char('A'))}}));
     HostQuery count(host, QStringLiteral("SELECT COUNT(*) AS N FROM MUHHAR"));
@@ -461,7 +434,7 @@ void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
     DemoHost::build(dir.path());
     HostConnection host;
     host.open(settings(dir.path()));
-    host.use(DemoHost::companyDatabase(QStringLiteral("001"), 2024));
+    host.use(CompanyList::databaseName(QStringLiteral("001"), 2024));
 
     Grid grid;
     const QDate yearEnd(2024, 12, 31);
@@ -476,6 +449,18 @@ void DemoHostTest::postingAndBalanceSheetOnADemoCompany()
     checkLedger(host, 2024);
     if (QTest::currentTestFailed())
         return;
+
+    // The inserts name every column of the host's tables; the writer gives each a value.
+    for (const auto &[table, entry] : {std::pair{"MUHFIS", "MUHFISKAYITONC"}, std::pair{"MUHHAR", "MUHHARKAYITONC"}}) {
+        for (const HostSchema::Column &c : HostSchema::table(QLatin1String(table)).columns) {
+            HostQuery empty(host, QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE %2 = %3 AND [%4] IS NULL")
+                                      .arg(QLatin1String(table), QLatin1String(entry))
+                                      .arg(WorkbenchVoucher::kEntry)
+                                      .arg(c.name));
+            QVERIFY(empty.exec().next());
+            QVERIFY2(empty.integer(QStringLiteral("N")) == 0, qPrintable(c.name));
+        }
+    }
 
     // The host's own lines carry no special code: the adjustment shows in the
     // adjusted column only.
@@ -558,7 +543,7 @@ void DemoHostTest::demoAddsUpBeforeAndAfterAdjustment()
 
     HostConnection host;
     host.open(settings(dir.path()));
-    host.use(DemoHost::companyDatabase(QStringLiteral("001"), 2024));
+    host.use(CompanyList::databaseName(QStringLiteral("001"), 2024));
     checkLedger(host, 2024);
     checkBalanceSheetAccounts(host, "before");
     if (QTest::currentTestFailed())

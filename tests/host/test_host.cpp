@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "DemoHost.h"
+#include "EmbeddedDialect.h"
 #include "HostConnection.h"
 #include "HostFixture.h"
 #include "HostQuery.h"
@@ -161,6 +162,56 @@ private slots:
             QStringLiteral("FreeTDS"));
         QCOMPARE(cs, QStringLiteral("DRIVER={FreeTDS};SERVER={localhost\\QAVRO};UID={sa};PWD={p}}w;DATABASE=evil};"
                                     "DATABASE={QAVRO_MASTERV8};APP=KORVEN"));
+    }
+
+    // T-SQL as the workbench writes it, as the embedded engine gets it.
+    void embeddedDialect_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("databases"); // to attach
+        const QString master = QStringLiteral("QAVRO_MASTERV8");
+        const QString company = QStringLiteral("QAVRO_01_2023");
+        const auto row = [](const char *name, const char *sql, const QString &current, const char *expected,
+                            const QStringList &databases = {}) {
+            QTest::newRow(name) << QString::fromUtf8(sql) << current << QString::fromUtf8(expected) << databases;
+        };
+        row("nolock", "SELECT * FROM SIRKET WITH (NOLOCK) WHERE A=1", master, "SELECT * FROM SIRKET  WHERE A=1");
+        row("nolock, any case and spacing", "FROM MUHHESAP H with( nolock ) WHERE", company, "FROM MUHHESAP H  WHERE");
+        row("on primary", "CREATE TABLE T (A INT) ON [PRIMARY]", master, "CREATE TABLE T (A INT) ");
+        row("isnull", "SET A=ISNULL(A,0)+:p, B=isnull (B,0)", company, "SET A=IFNULL(A,0)+:p, B=IFNULL(B,0)");
+        row("getdate", "VALUES (GETDATE( ))", master, "VALUES (datetime('now','localtime'))");
+        row("current database", "SELECT * FROM [QAVRO_MASTERV8].dbo.[SIRKET]", master, "SELECT * FROM [SIRKET]");
+        row("current database, other case", "FROM qavro_masterv8.DBO.SIRKET", master, "FROM SIRKET");
+        row("other database", "SELECT * FROM [QAVRO_MASTERV8].dbo.[SIRKET] S", company,
+            "SELECT * FROM \"QAVRO_MASTERV8\".[SIRKET] S", {master});
+        row("other database, no brackets", "FROM QAVRO_MASTERV8.dbo.SIRKET", company, "FROM \"QAVRO_MASTERV8\".SIRKET",
+            {master});
+        row("other database, no schema", "FROM [QAVRO_MASTERV8]..[SIRKET]", company, "FROM \"QAVRO_MASTERV8\".[SIRKET]",
+            {master});
+        row("other database, bracketed schema", "FROM [QAVRO_MASTERV8] . [dbo] . [SIRKET]", company,
+            "FROM \"QAVRO_MASTERV8\". [SIRKET]", {master});
+        row("named twice, attached once", "SELECT * FROM [M].dbo.[A] JOIN [m].dbo.[B]", company,
+            "SELECT * FROM \"M\".[A] JOIN \"m\".[B]", {QStringLiteral("M")});
+        row("two databases", "FROM [A].dbo.[T], [B].dbo.[T]", company, "FROM \"A\".[T], \"B\".[T]",
+            {QStringLiteral("A"), QStringLiteral("B")});
+        row("bracket and quote in a name", "FROM [a]]b\"c].dbo.[T]", company, "FROM \"a]b\"\"c\".[T]",
+            {QStringLiteral("a]b\"c")});
+        row("dbo alone", "INSERT INTO dbo.MUHHESAP (A) SELECT A FROM [dbo].[X]", company,
+            "INSERT INTO MUHHESAP (A) SELECT A FROM [X]");
+        row("columns, numbers and placeholders stay", "SELECT H.MUHKOD, M.B/100.0 FROM MUHHESAP H WHERE H.A=:pKOD",
+            company, "SELECT H.MUHKOD, M.B/100.0 FROM MUHHESAP H WHERE H.A=:pKOD");
+    }
+    void embeddedDialect()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, current);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, databases);
+        const EmbeddedDialect::Statement statement = EmbeddedDialect::rewrite(sql, current);
+        QCOMPARE(statement.text, expected);
+        QCOMPARE(statement.databases, databases);
     }
 
     void crossDatabaseNamesAndNolock()

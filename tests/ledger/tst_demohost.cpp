@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "BalanceSheet.h"
 #include "ClosingRun.h"
+#include "CompanyList.h"
 #include "DemoHost.h"
 #include "HostSchema.h"
 #include "PostingRun.h"
@@ -82,7 +83,7 @@ void DemoHostTest::postCloseAndBalance()
 
     LedgerFixture f(QStringLiteral("demo"), [](const QString &folder) {
         DemoHost::build(folder);
-        return DemoHost::companyDatabase(QStringLiteral("001"), 2024);
+        return CompanyList::databaseName(QStringLiteral("001"), 2024);
     });
     const int reference = f.scalar(QStringLiteral("SELECT HARREFDEGER FROM HARREFNO WHERE HARREFMODUL='4'")).toInt();
 
@@ -128,7 +129,7 @@ void DemoHostTest::emptyTextsAreEmpty()
 
     LedgerFixture f(QStringLiteral("demo-empty"), [](const QString &folder) {
         DemoHost::build(folder);
-        return DemoHost::companyDatabase(QStringLiteral("001"), 2024);
+        return CompanyList::databaseName(QStringLiteral("001"), 2024);
     });
 
     // The host refuses a NULL in each column it declares NOT NULL, on this engine and in the script.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompanyList.h"
 #include "DemoHost.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
@@ -101,7 +102,7 @@ public:
 
     void company(const QString &code, const QString &period)
     {
-        DemoHost::createCompanyFile(file(QStringLiteral("QAVRO_%1_%2").arg(code, period)));
+        DemoHost::createCompanyFile(file(CompanyList::databaseName(code, period)));
     }
 
     // Four months of the index script the product ships, its lines as they stand.

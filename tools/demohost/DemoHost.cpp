@@ -1,9 +1,11 @@
 #include "DemoHost.h"
 
 #include "AppError.h"
-#include "TextFile.h"
+#include "CompanyList.h"
 #include "DemoData.h"
 #include "HostSchema.h"
+#include "TextFile.h"
+#include "VoucherWriter.h"
 
 #include <QDate>
 #include <QDir>
@@ -488,15 +490,8 @@ public:
     {
         std::unique_ptr<QSqlQuery> &query = m_inserts[table.name];
         if (!query) {
-            QStringList columns;
-            QStringList marks;
-            for (const HostSchema::Column &c : table.columns) {
-                columns.append(QLatin1Char('[') + c.name + QLatin1Char(']'));
-                marks.append(QStringLiteral("?"));
-            }
             query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name));
-            if (!query->prepare(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                                    .arg(table.name, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+            if (!query->prepare(HostSchema::insertStatement(table)))
                 throw AppError(query->lastError().text());
         }
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
@@ -561,7 +556,7 @@ private:
 
 void writeCompanyRow(DatabaseFile &db, const Company &company, int period)
 {
-    const QString name = companyDatabase(company.code, period);
+    const QString name = CompanyList::databaseName(company.code, period);
     db.insert(HostSchema::table(QStringLiteral("SIRKET")),
               {{QStringLiteral("SIRKOD"), company.code},
                {QStringLiteral("SIRDONEM"), period},
@@ -619,7 +614,7 @@ void writeVouchers(DatabaseFile &db, const Company &company, const QList<Voucher
     int reference = 0;
     for (const Voucher &v : vouchers) {
         ++reference;
-        const QString number = voucherNumber(company.voucherPrefix, company.voucherDigits, reference);
+        const QString number = formVoucherNumber(company.voucherPrefix, company.voucherDigits, reference);
         const QString date = dateTimeText(v.date);
         qint64 debit = 0;
         qint64 credit = 0;
@@ -700,16 +695,6 @@ QString masterDatabase()
     return QStringLiteral("QAVRO_MASTERV8");
 }
 
-QString companyDatabase(const QString &company, int period)
-{
-    return QStringLiteral("QAVRO_%1_%2").arg(company).arg(period);
-}
-
-QString voucherNumber(const QString &prefix, int digits, int number)
-{
-    return prefix + QStringLiteral("%1").arg(number, qBound(0, digits, 11), 10, QLatin1Char('0'));
-}
-
 qint64 balanceAt(const QString &companyCode, int period, const QString &account, const QDate &date)
 {
     for (const Company &company : DemoData::companies()) {
@@ -752,7 +737,7 @@ QStringList build(const QString &folder)
         for (int period : company.periods) {
             writeCompanyRow(master, company, period);
             const PeriodBook book(company, period, opening);
-            const QString name = companyDatabase(company.code, period);
+            const QString name = CompanyList::databaseName(company.code, period);
             writeCompany(fileOf(dir, name), company, book.vouchers());
             written.append(name);
             opening = book.closingBalances();

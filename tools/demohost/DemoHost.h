@@ -12,7 +12,6 @@
 namespace DemoHost {
 
 QString masterDatabase(); // "QAVRO_MASTERV8"
-QString companyDatabase(const QString &company, int period); // "QAVRO_001_2023"
 
 // Writes every database of the demo host into the folder (created when
 // missing), each replacing a file of the same name. The master database gets
@@ -28,9 +27,5 @@ qint64 balanceAt(const QString &company, int period, const QString &account, con
 // Empty databases with the host's tables, for test fixtures. Throw AppError.
 void createMasterFile(const QString &file);
 void createCompanyFile(const QString &file);
-
-// The voucher number that the host forms from its document counter: the
-// prefix, then the number padded with zeros to the digit count (at most 11).
-QString voucherNumber(const QString &prefix, int digits, int number);
 
 } // namespace DemoHost

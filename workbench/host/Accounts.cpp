@@ -1,6 +1,16 @@
 #include "Accounts.h"
 
+#include "HostSchema.h"
 #include "HostSql.h"
+
+namespace {
+
+const HostSchema::Table &cardTable()
+{
+    return HostSchema::table(QStringLiteral("MUHHESAP"));
+}
+
+} // namespace
 
 Accounts::Accounts(HostConnection &connection) : m_connection(connection) {}
 
@@ -30,41 +40,13 @@ std::unique_ptr<HostQuery> Accounts::lookup(By by, const QString &prefix)
 
 QStringList Accounts::cardColumns()
 {
-    return {QStringLiteral("MUHKOD"),         QStringLiteral("MUHADI1"),         QStringLiteral("MUHADI2"),
-            QStringLiteral("MUHADI3"),        QStringLiteral("MUHMASMER"),       QStringLiteral("MUHOZKOD1"),
-            QStringLiteral("MUHOZKOD2"),      QStringLiteral("MUHOZKOD3"),       QStringLiteral("MUHOZKOD4"),
-            QStringLiteral("MUHOZKOD5"),      QStringLiteral("MUHDOVKOD1"),      QStringLiteral("MUHDOVTUR1"),
-            QStringLiteral("MUHDOVKOD2"),     QStringLiteral("MUHDOVTUR2"),      QStringLiteral("MUHDOVKOD3"),
-            QStringLiteral("MUHDOVTUR3"),     QStringLiteral("MUHDOVKOD4"),      QStringLiteral("MUHDOVTUR4"),
-            QStringLiteral("MUHDOVKOD5"),     QStringLiteral("MUHDOVTUR5"),      QStringLiteral("MUHMIKKOD"),
-            QStringLiteral("MUHACIK1"),       QStringLiteral("MUHACIK2"),        QStringLiteral("MUHACIK3"),
-            QStringLiteral("MUHACIK4"),       QStringLiteral("MUHACIK5"),        QStringLiteral("MUHHESTIP"),
-            QStringLiteral("MUHKASFLAG"),     QStringLiteral("MUHGIDFLAG"),      QStringLiteral("MUHGELFLAG"),
-            QStringLiteral("MUHOZLFLAG"),     QStringLiteral("MUHCALFLAG"),      QStringLiteral("MUHKAYPROG"),
-            QStringLiteral("MUHKAYKOD"),      QStringLiteral("MUHSEVNO"),        QStringLiteral("MUHKDVKOD"),
-            QStringLiteral("MUHKDVORAN"),     QStringLiteral("MUHKDVDAHIL"),     QStringLiteral("MUHKDVACIKLAMA"),
-            QStringLiteral("MUHKDVACKKOPYA"), QStringLiteral("MUHKDVDOVKOPYA"),  QStringLiteral("MUHKDVDIGKOPYA"),
-            QStringLiteral("MUHKAPKOD"),      QStringLiteral("MUHKAPACIKLAMA"),  QStringLiteral("MUHKAPACKKOPYA"),
-            QStringLiteral("MUHKAPDOVKOPYA"), QStringLiteral("MUHKAPDIGKOPYA"),  QStringLiteral("MUHONCKOD"),
-            QStringLiteral("MUHUNVANI"),      QStringLiteral("MUHTCKIMLIKNO"),   QStringLiteral("MUHVERGIDAIRE"),
-            QStringLiteral("MUHVERGIKIMLIKNO"), QStringLiteral("MUHULKEKODU"),   QStringLiteral("MUHADRES1"),
-            QStringLiteral("MUHADRES2"),      QStringLiteral("MUHTELEFON"),      QStringLiteral("MUHEPOSTA"),
-            QStringLiteral("MUHBRCBELTUR"),   QStringLiteral("MUHALCBELTUR"),    QStringLiteral("MUHEKCHAR1"),
-            QStringLiteral("MUHEKCHAR2"),     QStringLiteral("MUHEKINT1"),       QStringLiteral("MUHEKINT2"),
-            QStringLiteral("MUHEKTUT1"),      QStringLiteral("MUHEKTUT2"),       QStringLiteral("MUHEKORAN1"),
-            QStringLiteral("MUHEKORAN2"),     QStringLiteral("MUHTEVKOD")};
+    return cardTable().columnNames();
 }
 
 QString Accounts::insertCardStatement()
 {
-    QStringList names;
-    QStringList params;
-    for (const QString &column : cardColumns()) {
-        names.append(QLatin1Char('[') + column + QLatin1Char(']'));
-        params.append(QStringLiteral(":p") + column);
-    }
-    return QStringLiteral("INSERT INTO MUHHESAP (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")),
-                                                                      params.join(QStringLiteral(", ")));
+    static const QString text = HostSchema::insertStatement(cardTable());
+    return text;
 }
 
 void Accounts::insertCard(const QVariantList &values)
@@ -74,7 +56,7 @@ void Accounts::insertCard(const QVariantList &values)
     for (int i = 0; i < cols.size(); ++i) {
         // An empty text is sent as an empty text, not as NULL.
         const QVariant &value = values.at(i);
-        query.bind(QStringLiteral(":p") + cols.at(i),
+        query.bind(HostSchema::parameterName(cols.at(i)),
                    value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QStringLiteral(""))
                                                                                       : value);
     }

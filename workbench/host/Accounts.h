@@ -25,7 +25,7 @@ public:
     std::unique_ptr<HostQuery> lookup(By by, const QString &prefix);
     static QString lookupStatement(By by);
 
-    // The 68 columns of the card's insert, in order.
+    // The card's columns, in order: every column of MUHHESAP.
     static QStringList cardColumns();
     static QString insertCardStatement();
     // Inserts a row: a value per card column, in order; a null text goes as an

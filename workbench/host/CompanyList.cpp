@@ -7,6 +7,16 @@ CompanyList::CompanyList(HostConnection &connection, const QString &masterDataba
 {
 }
 
+QString CompanyList::databaseName(const QString &code, const QString &period)
+{
+    return QStringLiteral("QAVRO_") + code + QLatin1Char('_') + period;
+}
+
+QString CompanyList::databaseName(const QString &code, int period)
+{
+    return databaseName(code, QString::number(period));
+}
+
 std::unique_ptr<HostQuery> CompanyList::select(const QString &where)
 {
     return std::make_unique<HostQuery>(m_connection, QStringLiteral("SELECT * FROM ") + m_table + where);

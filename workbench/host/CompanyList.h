@@ -15,6 +15,10 @@ class CompanyList
 public:
     CompanyList(HostConnection &connection, const QString &masterDatabase);
 
+    // The database of a company's period: "QAVRO_" + code + "_" + period.
+    static QString databaseName(const QString &code, const QString &period);
+    static QString databaseName(const QString &code, int period);
+
     std::unique_ptr<HostQuery> all();
     // The periods of one company code.
     std::unique_ptr<HostQuery> company(const QString &code);

@@ -1,21 +1,21 @@
 #include "HostConnection.h"
 
 #include "AppError.h"
+#include "EmbeddedDialect.h"
+#include "EmbeddedErrors.h"
+#include "EmbeddedFunctions.h"
 #include "HostQuery.h"
 #include "HostSql.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 #include <unistd.h>
-
-#include <string>
 
 namespace {
 
@@ -29,116 +29,6 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3 *const *>(v.constData());
     return nullptr;
-}
-
-// T-SQL's LEN, which the embedded engine lacks. (LEFT cannot be added: the
-// embedded engine reads it as a keyword; SUBSTRING(x, 1, n) serves both.)
-void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    // LEN ignores trailing blanks.
-    QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    sqlite3_result_int(ctx, int(s.size()));
-}
-
-// Upper and lower case as a Turkish case-insensitive collation pairs them:
-// i with İ and ı with I (never i with I), every other letter with its capital.
-char32_t turkishFold(char32_t c)
-{
-    if (c < 0x80)
-        return c == U'I' ? U'ı' : (c >= U'A' && c <= U'Z' ? c + 32 : c);
-    if (c == U'İ')
-        return U'i';
-    return QChar::toLower(c);
-}
-
-// Decodes UTF-8 as the engine hands it over, folded; a broken byte stands for itself.
-void foldedText(const unsigned char *s, std::u32string &out)
-{
-    out.clear();
-    while (*s) {
-        char32_t c = *s++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (more)
-            c &= 0x3F >> more;
-        for (; more && (*s & 0xC0) == 0x80; --more)
-            c = (c << 6) | (*s++ & 0x3F);
-        out.push_back(turkishFold(c));
-    }
-}
-
-// X LIKE P [ESCAPE E], called by the engine as like(P, X[, E]): '%' any run,
-// '_' one character, E before a character takes it literally, letters
-// compared by turkishFold. The engine's own LIKE folds ASCII letters only.
-void turkishLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    const auto *pattern = sqlite3_value_text(argv[0]);
-    const auto *text = sqlite3_value_text(argv[1]);
-    char32_t escape = 0;
-    if (argc == 3) {
-        const auto *e = sqlite3_value_text(argv[2]);
-        if (!e)
-            return;
-        std::u32string esc;
-        foldedText(e, esc);
-        if (esc.size() != 1) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-            return;
-        }
-        escape = esc.front();
-    }
-    if (!pattern || !text)
-        return;
-    if (sqlite3_value_bytes(argv[0]) > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
-        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
-        return;
-    }
-    thread_local std::u32string p;
-    thread_local std::u32string t;
-    foldedText(pattern, p);
-    foldedText(text, t);
-    // Greedy match that goes back to the last '%' on a mismatch.
-    size_t pi = 0, ti = 0, starP = std::u32string::npos, starT = 0;
-    while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == U'%') {
-            starP = ++pi;
-            starT = ti;
-            continue;
-        }
-        if (pi < p.size()) {
-            char32_t want = p[pi];
-            bool any = want == U'_';
-            size_t step = 1;
-            if (escape && want == escape) {
-                if (pi + 1 >= p.size()) {
-                    sqlite3_result_int(ctx, 0);
-                    return;
-                }
-                want = p[pi + 1];
-                any = false;
-                step = 2;
-            }
-            if (any || want == t[ti]) {
-                pi += step;
-                ++ti;
-                continue;
-            }
-        }
-        if (starP == std::u32string::npos) {
-            sqlite3_result_int(ctx, 0);
-            return;
-        }
-        pi = starP;
-        ti = ++starT;
-    }
-    while (pi < p.size() && p[pi] == U'%')
-        ++pi;
-    sqlite3_result_int(ctx, pi == p.size());
 }
 
 // The named placeholders of a statement, outside its quoted texts and names.
@@ -167,13 +57,6 @@ QHash<QString, int> placeholdersOf(const QString &sql)
         }
     }
     return names;
-}
-
-QString sqliteQuote(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 QString odbcValue(const QString &value)
@@ -251,44 +134,6 @@ void HostConnection::fail(const QString &message) const
     throw AppError(message);
 }
 
-QString HostConnection::serverMessage(const QString &driverText) const
-{
-    static const QRegularExpression noTable(QStringLiteral("^no such table: (?:\\S+\\.)?(\\S+)"));
-    static const QRegularExpression noColumn(QStringLiteral("^no such column: (?:\\S+\\.)?(\\S+)"));
-    static const QRegularExpression noInsertColumn(QStringLiteral("^table \\S+ has no column named (\\S+)"));
-    static const QRegularExpression tooLong(QStringLiteral("^CHECK constraint failed: \\S+_LEN"));
-    static const QRegularExpression duplicate(QStringLiteral("^UNIQUE constraint failed: (\\S+?)\\."));
-    static const QRegularExpression exists(QStringLiteral("^table \"?([^\"\\s]+)\"? already exists"));
-    static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: (\\S+?)\\.(\\S+)"));
-    if (m_engine != Engine::Embedded)
-        return driverText;
-    if (driverText.startsWith(QLatin1String("database is locked")))
-        return busyMessage();
-    QRegularExpressionMatch m;
-    auto bare = [](QString name) {
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
-        return name;
-    };
-    if ((m = noTable.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid object name '%1'.").arg(bare(m.captured(1)));
-    if ((m = noColumn.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid column name '%1'.").arg(bare(m.captured(1)));
-    if ((m = noInsertColumn.match(driverText)).hasMatch())
-        return QStringLiteral("Invalid column name '%1'.").arg(bare(m.captured(1)));
-    if (tooLong.match(driverText).hasMatch())
-        return QStringLiteral("String or binary data would be truncated.");
-    if ((m = duplicate.match(driverText)).hasMatch())
-        return QStringLiteral("Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object 'dbo.%1'.")
-            .arg(m.captured(1));
-    if ((m = notNull.match(driverText)).hasMatch())
-        return QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not allow nulls.")
-            .arg(m.captured(2), m.captured(1));
-    if ((m = exists.match(driverText)).hasMatch())
-        return QStringLiteral("There is already an object named '%1' in the database.").arg(bare(m.captured(1)));
-    return driverText;
-}
-
 QString HostConnection::busyMessage()
 {
     return QStringLiteral("Veritabanı başka bir işlem tarafından kullanılıyor ve %1 saniye içinde serbest kalmadı. "
@@ -303,7 +148,8 @@ QString HostConnection::driverText(const QSqlError &error)
 
 QString HostConnection::errorText(const QSqlError &error) const
 {
-    return serverMessage(driverText(error));
+    const QString text = driverText(error);
+    return m_engine == Engine::Embedded ? EmbeddedErrors::serverMessage(text) : text;
 }
 
 QSqlDatabase HostConnection::database() const
@@ -361,12 +207,7 @@ void HostConnection::openEmbedded(const QString &database)
     // Without these the engine would answer in its own way (LEN unknown, LIKE
     // folding ASCII letters only), so a connection that lacks them is refused.
     sqlite3 *h = sqliteHandle(db);
-    bool ready = h && sqlite3_create_function(h, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen, nullptr,
-                                              nullptr) == SQLITE_OK;
-    for (int args : {2, 3})
-        ready = ready && sqlite3_create_function(h, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, turkishLike,
-                                                 nullptr, nullptr) == SQLITE_OK;
-    if (!ready)
+    if (!h || !EmbeddedFunctions::install(h))
         fail(QStringLiteral("Cannot prepare database \"%1\": %2")
                  .arg(database, h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("no engine handle")));
     m_attached.clear();
@@ -381,8 +222,8 @@ void HostConnection::makeDurable(const QString &schema)
     // A committed row survives a power cut, and other processes read while one writes.
     // A file this process may only read stays in its mode.
     QSqlQuery q(database());
-    q.exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(sqliteQuote(schema)));
-    q.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(sqliteQuote(schema)));
+    q.exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(EmbeddedDialect::quote(schema)));
+    q.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(EmbeddedDialect::quote(schema)));
 }
 
 std::shared_ptr<HostConnection::Statement> HostConnection::prepared(const QString &sql)
@@ -489,7 +330,7 @@ void HostConnection::ensureAttached(const QString &name)
     if (file.isEmpty() || !QFileInfo::exists(file))
         fail(QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(name));
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("ATTACH DATABASE :file AS ") + sqliteQuote(name));
+    q.prepare(QStringLiteral("ATTACH DATABASE :file AS ") + EmbeddedDialect::quote(name));
     q.bindValue(QStringLiteral(":file"), file);
     if (!q.exec())
         fail(q.lastError().databaseText());
@@ -501,48 +342,10 @@ QString HostConnection::adapt(const QString &sql)
 {
     if (m_engine != Engine::Embedded)
         return sql;
-    static const QRegularExpression nolock(QStringLiteral("\\bWITH\\s*\\(\\s*NOLOCK\\s*\\)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression dbRef(
-        QStringLiteral("(\\[(?:[^\\]]|\\]\\])*\\]|\\b[A-Za-z_][A-Za-z0-9_$#@]*)\\s*\\.\\s*(?:\\[dbo\\]|dbo)?\\s*\\.(?=\\s*[\\[A-Za-z_])"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression dbo(QStringLiteral("(?<![\\w\\]])(?:\\[dbo\\]|dbo)\\s*\\.(?=\\s*[\\[A-Za-z_])"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression onPrimary(QStringLiteral("\\bON\\s*\\[PRIMARY\\]"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression isnull(QStringLiteral("\\bISNULL\\s*\\("), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression getdate(QStringLiteral("\\bGETDATE\\s*\\(\\s*\\)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-
-    QString out = sql;
-    out.replace(nolock, QString());
-    out.replace(onPrimary, QString());
-    out.replace(isnull, QStringLiteral("IFNULL("));
-    out.replace(getdate, QStringLiteral("datetime('now','localtime')"));
-
-    // [db].dbo.[table] → the table itself when db is current, else the attached schema.
-    QString result;
-    qsizetype last = 0;
-    auto it = dbRef.globalMatch(out);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        QString name = m.captured(1);
-        if (name.startsWith(QLatin1Char('['))) {
-            name = name.mid(1, name.size() - 2);
-            name.replace(QStringLiteral("]]"), QStringLiteral("]"));
-        } else if (name.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
-            continue;
-        }
-        result += out.mid(last, m.capturedStart() - last);
-        if (name.compare(m_current, Qt::CaseInsensitive) != 0) {
-            ensureAttached(name);
-            result += sqliteQuote(name) + QLatin1Char('.');
-        }
-        last = m.capturedEnd();
-    }
-    result += out.mid(last);
-    result.replace(dbo, QString());
-    return result;
+    const EmbeddedDialect::Statement statement = EmbeddedDialect::rewrite(sql, m_current);
+    for (const QString &name : statement.databases)
+        ensureAttached(name);
+    return statement.text;
 }
 
 void HostConnection::execute(const QString &sql)
@@ -582,9 +385,12 @@ void HostConnection::executeBatch(const QString &sql)
             try {
                 rollback();
             } catch (const AppError &) {
+                // The script's error is the one to report. After some errors (a
+                // full disk, for one) the engine may have rolled back by itself,
+                // and this rollback then fails with nothing left to undo.
             }
         }
-        fail(serverMessage(message));
+        fail(EmbeddedErrors::serverMessage(message));
     }
     if (own)
         commit();

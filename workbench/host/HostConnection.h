@@ -67,8 +67,6 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // The statement as this engine must see it (NOLOCK, dbo, ISNULL …).
-    QString adapt(const QString &sql);
     QSqlDatabase database() const;
 
     // [name] with any ']' doubled.
@@ -81,8 +79,6 @@ public:
     // The ODBC connection string for a SQL Server, each value quoted by ODBC's rules.
     static QString odbcConnectionString(const Settings &settings, const QString &driver);
 
-    // Turns a driver error into the server's kind of message.
-    QString serverMessage(const QString &driverText) const;
     // What a writer is told when another process kept the database locked
     // for longer than the busy timeout.
     static QString busyMessage();
@@ -115,10 +111,14 @@ private:
     void run(const QString &sql);
     void openEmbedded(const QString &database);
     void makeDurable(const QString &schema);
+    // The statement as this engine must see it (EmbeddedDialect), with the
+    // other databases it names attached.
+    QString adapt(const QString &sql);
     void ensureAttached(const QString &database);
     void executeServerBatch(const QString &sql);
     // The driver's own text of an error, the database's where it gave one.
     static QString driverText(const QSqlError &error);
+    // The server's kind of message for it (EmbeddedErrors on the embedded engine).
     QString errorText(const QSqlError &error) const;
     [[noreturn]] void fail(const QString &message) const;
 
@@ -145,6 +145,8 @@ public:
             try {
                 m_connection.rollback();
             } catch (...) {
+                // Unwinding from the error that ended the work: that error is the
+                // one to report, and a destructor must not throw.
             }
         }
     }

@@ -46,6 +46,10 @@ public:
     static std::array<Line, 2> rowLines(const AdjustmentRow &row);
     // The day a line's date is stored on: an empty date is day 0.
     static QDate storedDay(const QDate &date);
+    // The header's and the line's inserts, whole rows as the host writes its
+    // vouchers (each column bound by its HostSchema::parameterName()).
+    static const QString &headerInsert();
+    static const QString &lineInsert();
 
     VoucherWriter(HostConnection &host, const LedgerWorkbench &workbench, LedgerState &state);
 

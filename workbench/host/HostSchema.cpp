@@ -265,6 +265,25 @@ const Table &table(const QString &name)
     throw AppError(QStringLiteral("Invalid object name '%1'.").arg(name));
 }
 
+QString parameterName(const QString &column)
+{
+    QString name = QStringLiteral("p");
+    // A letter with a mark decomposes into its ASCII letter and the mark, which goes.
+    for (const QChar c : column.normalized(QString::NormalizationForm_D))
+        if (c.unicode() < 0x80)
+            name += c;
+    return name;
+}
+
+QString insertStatement(const Table &t)
+{
+    QStringList params;
+    for (const Column &c : t.columns)
+        params.append(QLatin1Char(':') + parameterName(c.name));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(t.name, bracketList(t.columnNames()), params.join(QStringLiteral(", ")));
+}
+
 QStringList embeddedStatements(const Table &t)
 {
     QStringList columns;

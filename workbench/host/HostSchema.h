@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The host accounting product's tables as the workbench uses them, described
-// once; the embedded engine's DDL and the SQL Server script come from here.
+// once; the embedded engine's DDL, the SQL Server script and the inserts of
+// whole rows come from here.
 namespace HostSchema {
 
 enum class Type { Text, Integer, Decimal, DateTime };
@@ -37,6 +38,15 @@ const QList<Table> &masterTables();
 // MUHHESAP, MUHFIS, MUHHAR, MUHMIZDEGER, HARREFNO, EVRAKNO, MUHBILTAN.
 const QList<Table> &companyTables();
 const Table &table(const QString &name);
+
+// The placeholder name of a column in insertStatement(), without its ':':
+// "p" and the name in ASCII letters (MUHHARVADESİ gives pMUHHARVADESI), which
+// every driver takes in a placeholder.
+QString parameterName(const QString &column);
+// INSERT of a whole row: every column in the table's order, each from its
+// parameterName(). Build it once and keep it, as the connection caches its
+// prepared statements by text.
+QString insertStatement(const Table &table);
 
 // CREATE TABLE for the embedded engine, followed by the triggers that make it
 // store what SQL Server stores: a number sent to a date-time column becomes
