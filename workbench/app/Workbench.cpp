@@ -1,6 +1,7 @@
 #include "Workbench.h"
 
 #include "AppError.h"
+#include "CompanyList.h"
 #include "EnfDeger.h"
 #include "GridFile.h"
 #include "HesapKartForm.h"
@@ -91,7 +92,7 @@ Workbench::~Workbench() = default;
 
 QString Workbench::companyDatabase() const
 {
-    return QStringLiteral("QAVRO_") + m_values.company + QLatin1Char('_') + m_values.period;
+    return CompanyList::databaseName(m_values.company, m_values.period);
 }
 
 QString Workbench::gridFileName() const
