@@ -191,8 +191,7 @@ TEnfDegerForm1::TEnfDegerForm1(CompanySession &session, QWidget *parent) : QDial
     act(QStringLiteral("✓"), QStringLiteral("Kaydet"), [this] { qENFDEGER->post(); });
     act(QStringLiteral("✗"), QStringLiteral("Vazgeç"), [this] { qENFDEGER->cancel(); });
     // The listing of the opening, whichever database is current after a rebuild.
-    act(QStringLiteral("⟳"), QStringLiteral("Yenile"),
-        [this] { openIndex(IndexTable::listing(m_session.masterDatabase())); });
+    act(QStringLiteral("⟳"), QStringLiteral("Yenile"), [this] { openMasterListing(); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);
@@ -224,15 +223,18 @@ bool TEnfDegerForm1::eventFilter(QObject *watched, QEvent *event)
 void TEnfDegerForm1::openListing()
 {
     m_writable = true;
-    openIndex(IndexTable::listing(m_session.masterDatabase()));
+    openMasterListing();
 }
 
-void TEnfDegerForm1::openIndex(const QString &sql)
+void TEnfDegerForm1::openMasterListing()
+{
+    openIndex([this] { return IndexTable(m_session.connection(), m_session.masterDatabase()).listing(); });
+}
+
+void TEnfDegerForm1::openIndex(const std::function<std::unique_ptr<HostQuery>()> &listing)
 {
     qENFDEGER->close();
-    HostQuery q(m_session.connection(), sql);
-    q.exec();
-    loadStore(*qENFDEGER, q);
+    loadStore(*qENFDEGER, *listing());
 }
 
 void TEnfDegerForm1::requireWritable() const
@@ -293,7 +295,7 @@ void TEnfDegerForm1::Button1Click()
         }
         IndexTable::create(db);
         IndexTable::runScript(db);
-        openIndex(IndexTable::listingOfCurrentDatabase());
+        openIndex([&db] { return IndexTable::listingOfCurrentDatabase(db); });
     }
     db.use(m_session.companyDatabase());
 }

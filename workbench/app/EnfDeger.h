@@ -1,11 +1,15 @@
 #pragma once
 
+#include "HostQuery.h"
 #include "RowStore.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+
+#include <functional>
+#include <memory>
 
 class CompanySession;
 class RowStoreModel;
@@ -39,7 +43,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void openIndex(const QString &sql);
+    // The store is emptied before the listing runs, so a failed one shows no stale rows.
+    void openMasterListing();
+    void openIndex(const std::function<std::unique_ptr<HostQuery>()> &listing);
     void requireWritable() const;
     void writeRow();
 

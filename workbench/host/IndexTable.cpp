@@ -23,14 +23,18 @@ QString IndexTable::qualified(const QString &masterDatabase)
     return HostConnection::qualified(masterDatabase, kName);
 }
 
-QString IndexTable::listing(const QString &masterDatabase)
+std::unique_ptr<HostQuery> IndexTable::listing()
 {
-    return QStringLiteral("SELECT * FROM ") + qualified(masterDatabase) + QStringLiteral(" ORDER BY Id DESC");
+    auto query = std::make_unique<HostQuery>(m_connection, QStringLiteral("SELECT * FROM %1 ORDER BY Id DESC").arg(m_table));
+    query->exec();
+    return query;
 }
 
-QString IndexTable::listingOfCurrentDatabase()
+std::unique_ptr<HostQuery> IndexTable::listingOfCurrentDatabase(HostConnection &connection)
 {
-    return QStringLiteral("SELECT * FROM [VEXU_ENFDEGER] ORDER BY Id Desc");
+    auto query = std::make_unique<HostQuery>(connection, QStringLiteral("SELECT * FROM [VEXU_ENFDEGER] ORDER BY Id Desc"));
+    query->exec();
+    return query;
 }
 
 std::unique_ptr<HostQuery> IndexTable::rows(const QString &where)

@@ -19,9 +19,10 @@ public:
 
     // The table, named with the master database.
     static QString qualified(const QString &masterDatabase);
-    // Every row, newest first: of the master database, or of the current one.
-    static QString listing(const QString &masterDatabase);
-    static QString listingOfCurrentDatabase();
+    // Every row with every column, newest first, run: of the master
+    // database, or of the connection's current one.
+    std::unique_ptr<HostQuery> listing();
+    static std::unique_ptr<HostQuery> listingOfCurrentDatabase(HostConnection &connection);
 
     // The rows (Id, YIL, AY, DEGER) of a month, of December 2004, or the newest
     // one, run.
