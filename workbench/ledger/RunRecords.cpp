@@ -101,7 +101,7 @@ VoucherWriter::Line lineOf(const QStringList &f, int at)
     line.account = f.value(at + 2);
     line.text = f.value(at + 3);
     line.side = f.value(at + 4).toInt();
-    line.amount = f.value(at + 5).toLongLong() / 100.0;
+    line.amount = Money::lira(f.value(at + 5).toLongLong());
     line.date = QDate::fromString(f.value(at + 6), Qt::ISODate);
     return line;
 }
@@ -165,7 +165,7 @@ JournalContent readJournal(const QString &path)
         intent.content.EDHESKOD = f->at(7);
         intent.content.HESADI = f->at(8);
         intent.content.BA = f->at(9);
-        intent.content.AKTUTAR = f->at(10).toLongLong() / 100.0;
+        intent.content.AKTUTAR = Money::lira(f->at(10).toLongLong());
         intent.content.EVRAKTAR = QDate::fromString(f->at(11), Qt::ISODate);
         journal.intents.append(intent);
     }
