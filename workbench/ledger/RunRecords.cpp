@@ -1,6 +1,5 @@
 #include "RunRecords.h"
 
-#include "AppError.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
 #include "TextFile.h"
@@ -9,11 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RunRecords {
