@@ -9,6 +9,7 @@
 #include "GridFile.h"
 #include "HostConnection.h"
 #include "HostSql.h"
+#include "Money.h"
 #include "RowStore.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ void write(const QString &file, const QString &indexScript)
             throw AppError(QStringLiteral("Account %1 holds no %2 balance on %3")
                                .arg(code, debit ? QStringLiteral("debit") : QStringLiteral("credit"),
                                     row.date.toString(QStringLiteral("dd.MM.yyyy"))));
-        const double amount = double(qAbs(balance)) / 100.0;
+        const double amount = Money::lira(qAbs(balance));
         const auto coefficient = lookup.forRowDate(row.date) == 1
                                      ? Coefficient::compute(base, lookup.value(), Coefficient::inSimpleAverageGroup(code, groups))
                                      : std::nullopt;

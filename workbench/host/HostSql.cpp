@@ -1,5 +1,7 @@
 #include "HostSql.h"
 
+#include "HostSchema.h"
+
 namespace HostSql {
 
 QString createIndexTable(HostConnection::Engine engine)
@@ -54,7 +56,7 @@ QVariant zeroDateTime(HostConnection::Engine engine)
 {
     if (engine == HostConnection::Engine::SqlServer)
         return QVariant(0);
-    return QVariant(QStringLiteral("1900-01-01 00:00:00"));
+    return QVariant(HostSchema::zeroDateTime());
 }
 
 } // namespace HostSql

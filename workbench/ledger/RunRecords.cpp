@@ -1,6 +1,5 @@
 #include "RunRecords.h"
 
-#include "AppError.h"
 #include "HostConnection.h"
 #include "HostQuery.h"
 #include "TextFile.h"
@@ -9,11 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RunRecords {
@@ -101,7 +97,7 @@ VoucherWriter::Line lineOf(const QStringList &f, int at)
     line.account = f.value(at + 2);
     line.text = f.value(at + 3);
     line.side = f.value(at + 4).toInt();
-    line.amount = f.value(at + 5).toLongLong() / 100.0;
+    line.amount = Money::lira(f.value(at + 5).toLongLong());
     line.date = QDate::fromString(f.value(at + 6), Qt::ISODate);
     return line;
 }
@@ -165,7 +161,7 @@ JournalContent readJournal(const QString &path)
         intent.content.EDHESKOD = f->at(7);
         intent.content.HESADI = f->at(8);
         intent.content.BA = f->at(9);
-        intent.content.AKTUTAR = f->at(10).toLongLong() / 100.0;
+        intent.content.AKTUTAR = Money::lira(f->at(10).toLongLong());
         intent.content.EVRAKTAR = QDate::fromString(f->at(11), Qt::ISODate);
         journal.intents.append(intent);
     }
