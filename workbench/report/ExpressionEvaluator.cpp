@@ -9,20 +9,10 @@ namespace Report {
 
 namespace Values {
 
+// Booleans count as numbers in operators (true is 1).
 bool isNumeric(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return ValueFormat::isNumber(v) || v.typeId() == QMetaType::Bool;
 }
 
 static bool isDate(const QVariant &v)

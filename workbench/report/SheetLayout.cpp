@@ -1,6 +1,7 @@
 #include "SheetLayout.h"
 
 #include "Formats.h"
+#include "ValueFormat.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -35,19 +36,6 @@ int nearest(const QList<double> &lines, double v)
     if (i + 1 < lines.size() && std::fabs(lines.at(i + 1) - v) < std::fabs(lines.at(i) - v))
         ++i;
     return i;
-}
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
 }
 
 QString dateMask(const QString &delphi)
@@ -200,7 +188,7 @@ Sheet layoutSheet(const PreparedReport &report)
         const PreparedObject &o = *p.object;
         cell.text = o.text;
         const bool isDate = o.value.typeId() == QMetaType::QDate || o.value.typeId() == QMetaType::QDateTime;
-        const bool numeric = isNumber(o.value)
+        const bool numeric = ValueFormat::isNumber(o.value)
                              && (o.displayFormat.kind == DisplayFormat::Numeric
                                  || o.displayFormat.kind == DisplayFormat::Text);
         SheetStyle style;

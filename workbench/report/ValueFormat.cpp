@@ -295,14 +295,26 @@ QDateTime fromSerial(double days)
     return QDateTime(date, QTime(0, 0).addMSecs(int(std::llround((days - whole) * 86400000.0))));
 }
 
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+    }
+}
+
 QString format(const QVariant &value, const DisplayFormat &fmt, ReportDataset::FieldType type)
 {
     if (value.isNull() || !value.isValid())
         return QString();
     const QMetaType::Type vt = QMetaType::Type(value.typeId());
     const bool isDate = vt == QMetaType::QDate || vt == QMetaType::QDateTime;
-    const bool isNumber = vt == QMetaType::Double || vt == QMetaType::Int || vt == QMetaType::LongLong
-                          || vt == QMetaType::UInt || vt == QMetaType::ULongLong || vt == QMetaType::Float;
+    const bool isNumber = ValueFormat::isNumber(value);
     const QChar decimal = fmt.decimalSeparator.isEmpty() ? Formats::decimalSeparator() : fmt.decimalSeparator.at(0);
     const QChar thousands = Formats::thousandsSeparator();
 

@@ -11,6 +11,9 @@
 // conventions when it has none.
 namespace Report::ValueFormat {
 
+// Whether the value is a number; booleans are not.
+bool isNumber(const QVariant &value);
+
 // The value as text. type tells what the field was (currency fields show as money).
 QString format(const QVariant &value, const DisplayFormat &format,
                ReportDataset::FieldType type = ReportDataset::FieldType::Text);

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace Report {
 
 void ReportWindows::preview(PreparedReport report, QWidget *parent)
@@ -34,19 +36,26 @@ ReportWindows &windowsOr(ReportWindows *windows)
     return windows ? *windows : standard;
 }
 
-// Loads and prepares; shows the message and returns false when that fails.
-bool loadAndPrepare(const QString &templatePath, const QList<ReportDataset *> &datasets, QWidget *parent,
-                    Template *report, PreparedReport *prepared, bool *found)
+struct Loaded {
+    Template report;
+    PreparedReport prepared;
+    bool found = false; // the template file exists
+};
+
+// Loads and prepares; shows the message and returns nothing when that fails.
+std::optional<Loaded> loadAndPrepare(const QString &templatePath, const QList<ReportDataset *> &datasets,
+                                     QWidget *parent)
 {
+    Loaded loaded;
     try {
-        *report = Fr3File::load(templatePath, found);
-        *prepared = Engine(*report, datasets).prepare();
-        return true;
+        loaded.report = Fr3File::load(templatePath, &loaded.found);
+        loaded.prepared = Engine(loaded.report, datasets).prepare();
+        return loaded;
     } catch (const AppError &e) {
         // A template can ask the engine to keep its failures quiet.
-        if (!report->extra.contains({QStringLiteral("EngineOptions.SilentMode"), QStringLiteral("True")}))
+        if (!loaded.report.extra.contains({QStringLiteral("EngineOptions.SilentMode"), QStringLiteral("True")}))
             ErrorBox::show(e.message(), parent);
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -55,26 +64,22 @@ bool loadAndPrepare(const QString &templatePath, const QList<ReportDataset *> &d
 bool print(const QString &templatePath, const QList<ReportDataset *> &datasets, QWidget *parent,
            ReportWindows *windows)
 {
-    Template report;
-    PreparedReport prepared;
-    bool found = false;
-    if (!loadAndPrepare(templatePath, datasets, parent, &report, &prepared, &found))
+    auto loaded = loadAndPrepare(templatePath, datasets, parent);
+    if (!loaded)
         return false;
-    windowsOr(windows).preview(std::move(prepared), parent);
+    windowsOr(windows).preview(std::move(loaded->prepared), parent);
     return true;
 }
 
 bool design(const QString &templatePath, const QList<ReportDataset *> &datasets, QWidget *parent,
             ReportWindows *windows)
 {
-    Template report;
-    PreparedReport prepared;
-    bool found = false;
-    if (!loadAndPrepare(templatePath, datasets, parent, &report, &prepared, &found))
+    auto loaded = loadAndPrepare(templatePath, datasets, parent);
+    if (!loaded)
         return false;
     // Without a file the designer saves under a name the user gives.
-    windowsOr(windows).design(std::move(report), found ? templatePath : QString(), QFileInfo(templatePath).fileName(),
-                              datasets, parent);
+    windowsOr(windows).design(std::move(loaded->report), loaded->found ? templatePath : QString(),
+                              QFileInfo(templatePath).fileName(), datasets, parent);
     return true;
 }
 
