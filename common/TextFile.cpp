@@ -114,9 +114,9 @@ void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode)
             return writeInPlace(path, target, bytes);
         throw WriteError(path, error);
     }
-    if (existed)
-        (void)::fchmod(fd, old.st_mode & 07777);
-    int error = writeFully(fd, bytes);
+    int error = existed && ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
+    if (error == 0)
+        error = writeFully(fd, bytes);
     const int closed = syncAndClose(fd);
     if (error == 0)
         error = closed;
