@@ -62,6 +62,19 @@ QString temporaryName(const QString &target)
     return target + QLatin1Char('.') + suffix;
 }
 
+// A new temporary beside target, opened by this call alone (relative to folder,
+// or AT_FDCWD); -1 with errno set when none could be made.
+int createTemporary(int folder, const QString &target, mode_t mode, QByteArray *name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = nativeName(temporaryName(target));
+        const int fd = ::openat(folder, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 // The file written in place, for a folder that takes no new file but a file
 // in it that may be written. Room for the new content is taken first, so a
 // full disk leaves the old content as it was.
@@ -100,14 +113,8 @@ void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode)
     struct stat old = {};
     const bool existed = ::stat(nativeName(target).constData(), &old) == 0;
 
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(target);
-        fd = ::open(nativeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    QByteArray temporary;
+    const int fd = createTemporary(AT_FDCWD, target, newFileMode, &temporary);
     if (fd < 0) {
         const int error = errno;
         if ((error == EACCES || error == EPERM) && existed && S_ISREG(old.st_mode))
@@ -120,10 +127,10 @@ void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode)
     const int closed = syncAndClose(fd);
     if (error == 0)
         error = closed;
-    if (error == 0 && ::rename(nativeName(temporary).constData(), nativeName(target).constData()) != 0)
+    if (error == 0 && ::rename(temporary.constData(), nativeName(target).constData()) != 0)
         error = errno;
     if (error != 0) {
-        ::unlink(nativeName(temporary).constData());
+        ::unlink(temporary.constData());
         throw WriteError(path, error);
     }
     syncFolder(target);
@@ -243,15 +250,9 @@ void replaceAll(const QString &path, const QByteArray &bytes)
                         && old.st_uid == ::geteuid();
     int error = ownOld && !(old.st_mode & S_IWUSR) ? EACCES : 0;
     QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; !error && attempt < 100 && fd < 0; ++attempt) {
-        temp = nativeName(temporaryName(info.fileName()));
-        fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            error = errno;
-    }
+    const int fd = error ? -1 : createTemporary(folder, info.fileName(), 0666, &temp);
     if (!error && fd < 0)
-        error = EEXIST;
+        error = errno;
     if (fd >= 0) {
         error = writeFully(fd, bytes);
         if (!error && ownOld && ::fchmod(fd, old.st_mode & 07777) != 0)
