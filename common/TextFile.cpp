@@ -39,13 +39,14 @@ int writeFully(int fd, const QByteArray &bytes)
     return 0;
 }
 
-// Flushed to the disk and closed, or the reason why not; the descriptor is closed either way.
-int syncAndClose(int fd)
+// Flushed to the disk and closed, or the reason why not; the descriptor is
+// closed either way. An earlier failure of the same write is the one kept.
+int syncAndClose(int fd, int earlier = 0)
 {
     int error = ::fdatasync(fd) != 0 ? errno : 0;
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
-    return error;
+    return earlier != 0 ? earlier : error;
 }
 
 // "<name>.XXXXXX", letters and digits mixed as removeLeftovers() expects.
@@ -94,9 +95,7 @@ void writeInPlace(const QString &path, const QString &target, const QByteArray &
         error = writeFully(fd, bytes);
     if (error == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0)
         error = errno;
-    const int closed = syncAndClose(fd);
-    if (error == 0)
-        error = closed;
+    error = syncAndClose(fd, error);
     if (error != 0)
         throw WriteError(path, error);
 }
@@ -124,9 +123,7 @@ void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode)
     int error = existed && ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
     if (error == 0)
         error = writeFully(fd, bytes);
-    const int closed = syncAndClose(fd);
-    if (error == 0)
-        error = closed;
+    error = syncAndClose(fd, error);
     if (error == 0 && ::rename(temporary.constData(), nativeName(target).constData()) != 0)
         error = errno;
     if (error != 0) {
@@ -201,9 +198,7 @@ void overwrite(const QString &path, const QByteArray &bytes)
     if (fd < 0)
         throw WriteError(path, errno);
     int error = writeFully(fd, bytes);
-    const int closed = syncAndClose(fd);
-    if (error == 0)
-        error = closed;
+    error = syncAndClose(fd, error);
     if (error != 0) {
         if (created)
             ::unlink(name.constData());
@@ -257,9 +252,7 @@ void replaceAll(const QString &path, const QByteArray &bytes)
         error = writeFully(fd, bytes);
         if (!error && ownOld && ::fchmod(fd, old.st_mode & 07777) != 0)
             error = errno;
-        const int closed = syncAndClose(fd);
-        if (!error)
-            error = closed;
+        error = syncAndClose(fd, error);
         if (!error && ::renameat(folder, temp.constData(), folder, name.constData()) != 0)
             error = errno;
         if (error)
