@@ -17,6 +17,7 @@ void paintPrinter(QPainter &p)
     p.drawRect(QRectF(9, 19, 14, 10));
 }
 
+namespace {
 QIcon printer()
 {
     QPixmap pm(32, 32);
@@ -27,6 +28,7 @@ QIcon printer()
     p.end();
     return QIcon(pm);
 }
+} // namespace
 
 QIcon themedPrinter()
 {

@@ -9,7 +9,6 @@ namespace Icons {
 
 // A printer on a 32 x 32 canvas.
 void paintPrinter(QPainter &p);
-QIcon printer();
 // The desktop theme's print icon; the painted printer where the theme has none.
 QIcon themedPrinter();
 

@@ -39,13 +39,14 @@ int writeFully(int fd, const QByteArray &bytes)
     return 0;
 }
 
-// Flushed to the disk and closed, or the reason why not; the descriptor is closed either way.
-int syncAndClose(int fd)
+// Flushed to the disk and closed, or the reason why not; the descriptor is
+// closed either way. An earlier failure of the same write is the one kept.
+int syncAndClose(int fd, int earlier = 0)
 {
     int error = ::fdatasync(fd) != 0 ? errno : 0;
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
-    return error;
+    return earlier != 0 ? earlier : error;
 }
 
 // "<name>.XXXXXX", letters and digits mixed as removeLeftovers() expects.
@@ -60,6 +61,19 @@ QString temporaryName(const QString &target)
         suffix += QLatin1Char(kinds[kind][random->bounded(count)]);
     }
     return target + QLatin1Char('.') + suffix;
+}
+
+// A new temporary beside target, opened by this call alone (relative to folder,
+// or AT_FDCWD); -1 with errno set when none could be made.
+int createTemporary(int folder, const QString &target, mode_t mode, QByteArray *name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = nativeName(temporaryName(target));
+        const int fd = ::openat(folder, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 // The file written in place, for a folder that takes no new file but a file
@@ -81,9 +95,7 @@ void writeInPlace(const QString &path, const QString &target, const QByteArray &
         error = writeFully(fd, bytes);
     if (error == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0)
         error = errno;
-    const int closed = syncAndClose(fd);
-    if (error == 0)
-        error = closed;
+    error = syncAndClose(fd, error);
     if (error != 0)
         throw WriteError(path, error);
 }
@@ -100,30 +112,22 @@ void replace(const QString &path, const QByteArray &bytes, mode_t newFileMode)
     struct stat old = {};
     const bool existed = ::stat(nativeName(target).constData(), &old) == 0;
 
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(target);
-        fd = ::open(nativeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    QByteArray temporary;
+    const int fd = createTemporary(AT_FDCWD, target, newFileMode, &temporary);
     if (fd < 0) {
         const int error = errno;
         if ((error == EACCES || error == EPERM) && existed && S_ISREG(old.st_mode))
             return writeInPlace(path, target, bytes);
         throw WriteError(path, error);
     }
-    if (existed)
-        (void)::fchmod(fd, old.st_mode & 07777);
-    int error = writeFully(fd, bytes);
-    const int closed = syncAndClose(fd);
+    int error = existed && ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
     if (error == 0)
-        error = closed;
-    if (error == 0 && ::rename(nativeName(temporary).constData(), nativeName(target).constData()) != 0)
+        error = writeFully(fd, bytes);
+    error = syncAndClose(fd, error);
+    if (error == 0 && ::rename(temporary.constData(), nativeName(target).constData()) != 0)
         error = errno;
     if (error != 0) {
-        ::unlink(nativeName(temporary).constData());
+        ::unlink(temporary.constData());
         throw WriteError(path, error);
     }
     syncFolder(target);
@@ -194,9 +198,7 @@ void overwrite(const QString &path, const QByteArray &bytes)
     if (fd < 0)
         throw WriteError(path, errno);
     int error = writeFully(fd, bytes);
-    const int closed = syncAndClose(fd);
-    if (error == 0)
-        error = closed;
+    error = syncAndClose(fd, error);
     if (error != 0) {
         if (created)
             ::unlink(name.constData());
@@ -243,22 +245,14 @@ void replaceAll(const QString &path, const QByteArray &bytes)
                         && old.st_uid == ::geteuid();
     int error = ownOld && !(old.st_mode & S_IWUSR) ? EACCES : 0;
     QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; !error && attempt < 100 && fd < 0; ++attempt) {
-        temp = nativeName(temporaryName(info.fileName()));
-        fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            error = errno;
-    }
+    const int fd = error ? -1 : createTemporary(folder, info.fileName(), 0666, &temp);
     if (!error && fd < 0)
-        error = EEXIST;
+        error = errno;
     if (fd >= 0) {
         error = writeFully(fd, bytes);
         if (!error && ownOld && ::fchmod(fd, old.st_mode & 07777) != 0)
             error = errno;
-        const int closed = syncAndClose(fd);
-        if (!error)
-            error = closed;
+        error = syncAndClose(fd, error);
         if (!error && ::renameat(folder, temp.constData(), folder, name.constData()) != 0)
             error = errno;
         if (error)
