@@ -8,6 +8,11 @@ namespace GridFile {
 
 void write(RowStore &store, const QString &path)
 {
+    write(store, QStringList{path});
+}
+
+void write(RowStore &store, const QStringList &paths)
+{
     if (!store.isOpen())
         return;
     QByteArray bytes;
@@ -15,7 +20,8 @@ void write(RowStore &store, const QString &path)
         ControlsDisabled quiet(store);
         bytes = content(store);
     }
-    TextFile::writeAll(path, bytes);
+    for (const QString &path : paths)
+        TextFile::writeAll(path, bytes);
 }
 
 void read(RowStore &store, const QString &path)

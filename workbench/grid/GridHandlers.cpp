@@ -34,10 +34,12 @@ void GridHandlers::dxMemData1NewRecord()
 
 void GridHandlers::dxMemData1AfterPost()
 {
+    QStringList targets;
     const QString company = m_env.gridFileName();
     if (!company.isEmpty() && company != m_heldBack)
-        writeGridFile(company);
-    writeGridFile(fisDataFileName());
+        targets.append(company);
+    targets.append(fisDataFileName());
+    GridFile::write(m_rows, targets);
 }
 
 void GridHandlers::writeGridFile(const QString &path)
