@@ -285,16 +285,7 @@ void TEnfDegerForm1::Button1Click()
     {
         WaitCursor wait;
         db.use(master);
-        try {
-            IndexTable(db, master).drop();
-        } catch (...) {
-            // A table that is not there need not go. One that stays would fail
-            // the create below with "already an object", hiding why it stayed.
-            if (IndexTable::existsInCurrentDatabase(db))
-                throw;
-        }
-        IndexTable::create(db);
-        IndexTable::runScript(db);
+        IndexTable(db, master).rebuild();
         openIndex([&db] { return IndexTable::listingOfCurrentDatabase(db); });
     }
     db.use(m_session.companyDatabase());

@@ -107,6 +107,20 @@ void IndexTable::drop()
     m_connection.execute(QStringLiteral("DROP TABLE ") + m_table);
 }
 
+void IndexTable::rebuild()
+{
+    try {
+        drop();
+    } catch (...) {
+        // A table that is not there need not go. One that stays would fail
+        // the create below with "already an object", hiding why it stayed.
+        if (existsInCurrentDatabase(m_connection))
+            throw;
+    }
+    create(m_connection);
+    runScript(m_connection);
+}
+
 void IndexTable::create(HostConnection &connection)
 {
     connection.execute(HostSql::createIndexTable(connection.engine()));

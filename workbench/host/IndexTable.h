@@ -40,6 +40,9 @@ public:
 
     // DROP TABLE; throws AppError when it fails (also when there is no table).
     void drop();
+    // With the master database current: the table dropped where it is there,
+    // made again and filled by VEXU_ENFDEGER.SQL.
+    void rebuild();
     // CREATE TABLE in the connection's current database.
     static void create(HostConnection &connection);
     // Whether the current database has the table.
